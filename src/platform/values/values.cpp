@@ -1,0 +1,367 @@
+#include "platform/values/values.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ym {
+
+VbError::VbError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}
+
+QString errorDescription(int number)
+{
+    switch (number) {
+    case errOverflow: return QStringLiteral("Overflow");
+    case errSubscript: return QStringLiteral("Subscript out of range");
+    case errDivByZero: return QStringLiteral("Division by zero");
+    case errTypeMismatch: return QStringLiteral("Type mismatch");
+    case errInvalidNull: return QStringLiteral("Invalid use of Null");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+void raise(int number, const QString& description)
+{
+    throw VbError(number, description.isEmpty() ? errorDescription(number) : description);
+}
+
+QDateTime zeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+}
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool parseNumber(const QString& text, double& out)
+{
+    const QString s = text.trimmed();
+    int i = 0;
+    const int n = s.size();
+    QByteArray c;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        c += s[i++].toLatin1();
+    int digits = 0;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+        c += s[i++].toLatin1();
+        ++digits;
+    }
+    if (i < n && s[i] == ',') {
+        c += '.';
+        ++i;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+            c += s[i++].toLatin1();
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        c += 'e';
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            c += s[i++].toLatin1();
+        int ed = 0;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+            c += s[i++].toLatin1();
+            ++ed;
+        }
+        if (ed == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    const double d = std::strtod(c.constData(), nullptr);
+    if (!std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+bool isNumeric(const QVariant& v)
+{
+    if (isNull(v))
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    case QMetaType::QString: {
+        double d;
+        return parseNumber(v.toString(), d);
+    }
+    default:
+        return false;
+    }
+}
+
+double cdbl(const QVariant& v)
+{
+    if (isNull(v))
+        raise(errInvalidNull);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime d = v.toDateTime();
+        return double(zeroDate().msecsTo(d)) / 86400000.0;
+    }
+    case QMetaType::QString: {
+        double d;
+        if (parseNumber(v.toString(), d))
+            return d;
+        raise(errTypeMismatch);
+    }
+    default:
+        raise(errTypeMismatch);
+    }
+}
+
+double roundEven(double x)
+{
+    return std::nearbyint(x);
+}
+
+double roundEven(double x, int digits)
+{
+    if (digits <= 0)
+        return std::nearbyint(x);
+    const double f = std::pow(10.0, digits);
+    return std::nearbyint(x * f) / f;
+}
+
+int cint(const QVariant& v)
+{
+    const double r = roundEven(cdbl(v));
+    if (!(r >= -32768.0 && r <= 32767.0))
+        raise(errOverflow);
+    return int(r);
+}
+
+qint32 clng(const QVariant& v)
+{
+    const double r = roundEven(cdbl(v));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        raise(errOverflow);
+    return qint32(r);
+}
+
+bool cbool(const QVariant& v)
+{
+    if (isNull(v))
+        raise(errInvalidNull);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("Истина"))
+            return true;
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("Ложь"))
+            return false;
+    }
+    return cdbl(v) != 0.0;
+}
+
+QString numberText(double x)
+{
+    if (x == 0.0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", x);
+    QString s = QString::fromLatin1(buf);
+    s.replace('.', ',');
+    return s;
+}
+
+QString dateText(const QDateTime& d)
+{
+    const QTime t = d.time();
+    if (d.date() == zeroDate().date())
+        return t.toString(QStringLiteral("H:mm:ss"));
+    if (t == QTime(0, 0, 0))
+        return d.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return d.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+}
+
+QString cstr(const QVariant& v)
+{
+    if (isNull(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return dateText(v.toDateTime());
+    case QMetaType::QDate:
+        return dateText(QDateTime(v.toDate(), QTime(0, 0, 0)));
+    default:
+        return v.toString();
+    }
+}
+
+QDateTime cdate(const QVariant& v)
+{
+    if (isNull(v))
+        raise(errInvalidNull);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0, 0));
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        static const char* const withDate[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
+                                               "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
+        for (const char* f : withDate) {
+            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+            if (d.isValid())
+                return d;
+        }
+        for (const char* f : {"H:mm:ss", "H:mm"}) {
+            const QTime t = QTime::fromString(s, QLatin1String(f));
+            if (t.isValid())
+                return QDateTime(zeroDate().date(), t);
+        }
+        raise(errTypeMismatch);
+    }
+    if (isNumeric(v)) {
+        const double days = cdbl(v);
+        return zeroDate().addMSecs(qint64(std::llround(days * 86400000.0)));
+    }
+    raise(errTypeMismatch);
+}
+
+double val(const QString& text)
+{
+    QByteArray c;
+    const QString s = text.trimmed();
+    int i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        c += s[i++].toLatin1();
+    bool dot = false;
+    for (; i < s.size(); ++i) {
+        const QChar ch = s[i];
+        if (ch == ' ')
+            continue;
+        if (ch.unicode() < 128 && ch.isDigit())
+            c += ch.toLatin1();
+        else if (ch == '.' && !dot) {
+            dot = true;
+            c += '.';
+        } else
+            break;
+    }
+    return std::strtod(c.constData(), nullptr);
+}
+
+QString formatNumber(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        raise(errOverflow);
+    // Take the value to 15 significant digits first, as the old formats did.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    const QByteArray s(buf);
+    const int ePos = s.indexOf('e');
+    QByteArray digits = s.left(1) + s.mid(2, ePos - 2); // 15 digits
+    const int exp10 = s.mid(ePos + 1).toInt();
+    QByteArray intPart, frac;
+    const int intDigits = exp10 + 1;
+    if (x == 0.0) {
+        intPart = "0";
+    } else if (intDigits <= 0) {
+        intPart = "0";
+        frac = QByteArray(-intDigits, '0') + digits;
+    } else if (intDigits >= digits.size()) {
+        intPart = digits + QByteArray(intDigits - digits.size(), '0');
+    } else {
+        intPart = digits.left(intDigits);
+        frac = digits.mid(intDigits);
+    }
+    bool up = frac.size() > decimals && frac[decimals] >= '5';
+    frac = frac.left(decimals);
+    frac += QByteArray(decimals - frac.size(), '0');
+    QByteArray all = intPart + frac;
+    if (up) {
+        int i = all.size() - 1;
+        while (i >= 0) {
+            if (all[i] == '9') {
+                all[i] = '0';
+                --i;
+            } else {
+                all[i] = char(all[i] + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            all.prepend('1');
+    }
+    QByteArray ip = all.left(all.size() - decimals);
+    while (ip.size() > 1 && ip[0] == '0')
+        ip.remove(0, 1);
+    QString out = QString::fromLatin1(ip);
+    if (decimals > 0)
+        out += ',' + QString::fromLatin1(all.right(decimals));
+    const bool allZero = all.count('0') == all.size();
+    if (x < 0 && !allZero)
+        out.prepend('-');
+    return out;
+}
+
+QString formatNumber(double x, const QString& pattern)
+{
+    const int dot = pattern.indexOf('.');
+    return formatNumber(x, dot < 0 ? 0 : int(pattern.size() - dot - 1));
+}
+
+double checkedResult(double x)
+{
+    if (!std::isfinite(x))
+        raise(errOverflow);
+    return x;
+}
+
+double vbDiv(double a, double b)
+{
+    if (b == 0.0)
+        raise(errDivByZero);
+    return checkedResult(a / b);
+}
+
+int checkInt16(qint64 x)
+{
+    if (x < -32768 || x > 32767)
+        raise(errOverflow);
+    return int(x);
+}
+
+qint32 checkInt32(qint64 x)
+{
+    if (x < INT32_MIN || x > INT32_MAX)
+        raise(errOverflow);
+    return qint32(x);
+}
+
+} // namespace ym

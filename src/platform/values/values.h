@@ -1,0 +1,81 @@
+#pragma once
+// Values as the old runtime saw them on a Russian-locale system: QVariant fields and settings,
+// conversions with the decimal comma, half-to-even whole numbers, the fixed number formats,
+// "dd.mm.yyyy" dates and the runtime's failure numbers.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace ym {
+
+// The one failure type: the old runtime's error number and its description.
+class VbError : public std::runtime_error {
+public:
+    VbError(int number, const QString& description);
+    int number() const { return m_number; }
+    const QString& description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+// Runtime error numbers the program reacts to.
+enum VbErrNo {
+    errOverflow = 6,
+    errSubscript = 9,
+    errDivByZero = 11,
+    errTypeMismatch = 13,
+    errInvalidNull = 94,
+};
+
+[[noreturn]] void raise(int number, const QString& description = QString());
+// The runtime's own description of its numbers ("Overflow", "Division by zero", ...).
+QString errorDescription(int number);
+
+// The zero of the date scale, 30.12.1899 00:00:00.
+QDateTime zeroDate();
+
+bool isNull(const QVariant& v);
+// IsNumeric: a number, a Boolean, or a text that converts to a number.
+bool isNumeric(const QVariant& v);
+// Parses a number text with the decimal comma ("12,5", " -3 ", "1E3"); no digit grouping.
+// Returns false for an empty text, a "." separator or anything else that is no number.
+bool parseNumber(const QString& text, double& out);
+
+// CDbl: a number, a Boolean (True = -1) or a number text; 13 otherwise, 94 for Null.
+double cdbl(const QVariant& v);
+// CInt (16-bit) and CLng (32-bit): rounded half to even; 6 when out of range.
+int cint(const QVariant& v);
+qint32 clng(const QVariant& v);
+// Round to whole number, half to even (the runtime's Round without digits).
+double roundEven(double x);
+// Round(x, digits), half to even at that digit, as the runtime did.
+double roundEven(double x, int digits);
+// CBool: a number (0 false), a Boolean or the texts "True"/"False" (any case) or a number text.
+bool cbool(const QVariant& v);
+// CStr: number with up to 15 significant digits and the decimal comma, dates as "dd.mm.yyyy",
+// "dd.mm.yyyy hh:mm:ss" or the bare time for the zero date, Booleans "True"/"False", Null "".
+QString cstr(const QVariant& v);
+QString numberText(double x);
+// CDate: a date, or a text "dd.mm.yyyy", "dd.mm.yyyy hh:mm:ss", "hh:mm:ss" (on the zero date);
+// 13 otherwise.
+QDateTime cdate(const QVariant& v);
+QString dateText(const QDateTime& d);
+// Val: leading number of a text with "." as the separator, 0 when none.
+double val(const QString& text);
+
+// Format(x, "0"), "0.0", "0.00", "0.000": 15 significant digits, then half away from zero,
+// with the decimal comma. Any pattern of "0" with an optional "." and zeros is accepted.
+QString formatNumber(double x, const QString& pattern);
+QString formatNumber(double x, int decimals);
+
+// Checked arithmetic: 11 on division by zero, 6 when the result is no finite double.
+double vbDiv(double a, double b);
+double checkedResult(double x);
+// 16-bit Integer arithmetic: 6 outside -32768..32767.
+int checkInt16(qint64 x);
+qint32 checkInt32(qint64 x);
+
+} // namespace ym

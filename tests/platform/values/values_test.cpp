@@ -1,0 +1,73 @@
+#include "platform/values/values.h"
+
+#include <gtest/gtest.h>
+
+using namespace ym;
+
+TEST(Values, NumberFormatsRoundHalfAwayAfter15Digits)
+{
+    struct Case { double x; int dec; const char* want; };
+    const Case cases[] = {
+        {0.25, 1, "0,3"},   {2.675, 2, "2,68"},   {-2.675, 2, "-2,68"}, {0.5, 0, "1"},
+        {1.5, 0, "2"},      {2.5, 0, "3"},        {-0.5, 0, "-1"},      {12.3456, 3, "12,346"},
+        {0.0, 2, "0,00"},   {-0.001, 2, "0,00"},  {999.9996, 3, "1000,000"}, {1e-20, 2, "0,00"},
+        {123456789.125, 2, "123456789,13"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.x, c.dec), QString::fromUtf8(c.want)) << c.x << " " << c.dec;
+    EXPECT_EQ(formatNumber(2.675, QStringLiteral("0.00")), QStringLiteral("2,68"));
+    EXPECT_EQ(formatNumber(7.0, QStringLiteral("0")), QStringLiteral("7"));
+}
+
+TEST(Values, WholeNumbersRoundHalfToEven)
+{
+    EXPECT_EQ(cint(2.5), 2);
+    EXPECT_EQ(cint(3.5), 4);
+    EXPECT_EQ(cint(-2.5), -2);
+    EXPECT_EQ(clng(QStringLiteral("12,5")), 12);
+    EXPECT_EQ(clng(QStringLiteral("13,5")), 14);
+    EXPECT_EQ(roundEven(0.125, 2), 0.12);
+}
+
+TEST(Values, FailuresCarryTheRuntimeNumbers)
+{
+    auto number = [](auto f) {
+        try {
+            f();
+        } catch (const VbError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number([] { cint(32768); }), 6);
+    EXPECT_EQ(number([] { cint(-32768); }), 0);
+    EXPECT_EQ(number([] { clng(3e9); }), 6);
+    EXPECT_EQ(number([] { vbDiv(1, 0); }), 11);
+    EXPECT_EQ(number([] { cdbl(QStringLiteral("abc")); }), 13);
+    EXPECT_EQ(number([] { cdbl(QStringLiteral("")); }), 13);
+    EXPECT_EQ(number([] { cdbl(QStringLiteral("12.5")); }), 13);
+    EXPECT_EQ(number([] { cdbl(QVariant()); }), 94);
+}
+
+TEST(Values, TextsUseTheDecimalComma)
+{
+    EXPECT_EQ(numberText(12.5), QStringLiteral("12,5"));
+    EXPECT_EQ(numberText(0.1 + 0.2), QStringLiteral("0,3"));
+    EXPECT_EQ(numberText(-3), QStringLiteral("-3"));
+    EXPECT_EQ(cstr(true), QStringLiteral("True"));
+    EXPECT_DOUBLE_EQ(cdbl(QStringLiteral(" -12,25 ")), -12.25);
+    EXPECT_DOUBLE_EQ(cdbl(true), -1.0);
+    EXPECT_TRUE(isNumeric(QStringLiteral("1E3")));
+    EXPECT_FALSE(isNumeric(QStringLiteral("1,2,3")));
+    EXPECT_DOUBLE_EQ(val(QStringLiteral("12.5abc")), 12.5);
+}
+
+TEST(Values, DatesReadAndWriteTheRussianWay)
+{
+    const QDateTime d = cdate(QStringLiteral("27.12.2026 11:44:05"));
+    EXPECT_EQ(dateText(d), QStringLiteral("27.12.2026 11:44:05"));
+    EXPECT_EQ(cstr(QDateTime(QDate(2026, 12, 27), QTime(0, 0))), QStringLiteral("27.12.2026"));
+    EXPECT_EQ(cstr(cdate(QStringLiteral("11:44:05"))), QStringLiteral("11:44:05"));
+    EXPECT_EQ(cdate(QStringLiteral("2026-01-05 10:00:00")).date(), QDate(2026, 1, 5));
+    EXPECT_DOUBLE_EQ(cdbl(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+}
