@@ -183,13 +183,17 @@ TEST(FolderWritable, MissingOrUnwritableFolderIsFalse)
     QString notFolder = file.fileName();
     EXPECT_FALSE(Folder_Writable(notFolder));
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const QString ro = tmp.filePath("ro");
-    QDir().mkdir(ro);
-    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // Root writes into any folder its mode forbids; /proc refuses new files even to root.
+    const bool root = geteuid() == 0;
+    const QString ro = root ? QStringLiteral("/proc") : tmp.filePath("ro");
+    if (!root) {
+        QDir().mkdir(ro);
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
     QString text = ro;
     EXPECT_FALSE(Folder_Writable(text));
-    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(entries(ro).isEmpty());
+    EXPECT_EQ(text, ro + "/");
+    if (!root)
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(entries(ro).filter("~").isEmpty()); // no probe left behind
 }
