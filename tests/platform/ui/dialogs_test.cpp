@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,4 +122,22 @@ TEST(QtDialogs, InputBoxTellsCancelFromEmptyAnswer)
 
     onModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(qt.inputBox("Имя:", QString(), "x").has_value());
+}
+
+TEST(QtDialogs, FolderDialogGivesChosenFolderOrNothing)
+{
+    QtDialogs qt;
+    QTemporaryDir tmp;
+    QString caption;
+    onModal([&](QWidget* w) {
+        auto* box = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        static_cast<QDialog*>(box)->accept(); // the start folder itself
+    });
+    EXPECT_EQ(qt.browseForFolder("Папка для\rкарт", tmp.path()), tmp.path());
+    EXPECT_EQ(caption, "Папка для\nкарт");
+
+    onModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(qt.browseForFolder("Папка", tmp.path()).has_value());
 }
