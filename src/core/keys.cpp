@@ -48,9 +48,3 @@ bool Key_Is_Pfx(const QString& key) { return kindIs(key, "pfx"); }
 bool Key_Is_Bld(const QString& key) { return kindIs(key, "bld"); }
 bool Key_Is_Lst(const QString& key) { return kindIs(key, "lst"); }
 bool Key_Is_Pro(const QString& key) { return kindIs(key, "pro"); }
-
-QString Get_Base_Name(const QString&)
-{
-    // Needs the connection table and recordset operations, which are not in this library yet.
-    ym::raise(5, QStringLiteral("Get_Base_Name: recordset operations are not available"));
-}
