@@ -126,6 +126,44 @@ Section* findSection(App* app, const QString& name)
     return nullptr;
 }
 
+void mergeInto(App& to, const App& from)
+{
+    for (const Section& s : from.sections) {
+        if (Section* d = findSection(&to, s.name))
+            d->values += s.values;
+        else
+            to.sections.append(s);
+    }
+}
+
+// Sections written before any application line (a file made by hand) belong to the first
+// application the file names, or else to the first application that uses the store.
+void adoptUnlabelled(QList<App>& apps, const QString& name)
+{
+    qsizetype orphan = 0;
+    while (orphan < apps.size() && !apps[orphan].name.isEmpty())
+        ++orphan;
+    if (orphan == apps.size() || name.isEmpty())
+        return;
+    if (App* a = findApp(apps, name)) {
+        mergeInto(*a, apps[orphan]);
+        apps.removeAt(orphan);
+    } else {
+        apps[orphan].name = name;
+    }
+}
+
+App* appOf(QList<App>& apps, const QString& name, bool create)
+{
+    adoptUnlabelled(apps, name);
+    App* a = findApp(apps, name);
+    if (!a && create) {
+        apps.append(App{name, {}});
+        a = &apps.last();
+    }
+    return a;
+}
+
 // Parses the text of a store file; false when it is not of our format.
 bool parse(const QString& text, QList<App>& apps)
 {
@@ -152,7 +190,7 @@ bool parse(const QString& text, QList<App>& apps)
             const QString name = t.mid(1, t.size() - 2).trimmed();
             if (name.isEmpty())
                 return false;
-            if (!app) { // sections before any application line are kept, unreachable but not lost
+            if (!app) {
                 apps.append(App{QString(), {}});
                 app = &apps.last();
             }
@@ -196,6 +234,11 @@ bool parse(const QString& text, QList<App>& apps)
         }
         section->values.append({key, value});
     }
+    for (const App& a : apps)
+        if (!a.name.isEmpty()) {
+            adoptUnlabelled(apps, a.name);
+            break;
+        }
     return true;
 }
 
@@ -270,7 +313,7 @@ bool nestedIn(const QString& name, const QString& parent)
 
 QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def)
 {
-    Section* s = findSection(findApp(loaded().apps, app), section);
+    Section* s = findSection(appOf(loaded().apps, app, false), section);
     if (s)
         for (const auto& [k, v] : s->values)
             if (same(k, key))
@@ -284,11 +327,7 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
     checkName(section);
     checkName(key);
     Store& st = loaded();
-    App* a = findApp(st.apps, app);
-    if (!a) {
-        st.apps.append(App{app, {}});
-        a = &st.apps.last();
-    }
+    App* a = appOf(st.apps, app, true);
     Section* s = findSection(a, section);
     if (!s) {
         a->sections.append(Section{section, {}});
@@ -309,7 +348,7 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 void DeleteSetting(const QString& app, const QString& section, const QString& key)
 {
     Store& st = loaded();
-    App* a = findApp(st.apps, app);
+    App* a = appOf(st.apps, app, false);
     if (!a || section.isEmpty())
         return;
     bool changed = false;
@@ -326,7 +365,7 @@ void DeleteSetting(const QString& app, const QString& section, const QString& ke
 
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section)
 {
-    Section* s = findSection(findApp(loaded().apps, app), section);
+    Section* s = findSection(appOf(loaded().apps, app, false), section);
     return s ? s->values : Pairs();
 }
 

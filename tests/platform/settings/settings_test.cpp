@@ -121,6 +121,25 @@ TEST(SettingsStore, HandWrittenFileIsReadInOrder)
     EXPECT_EQ(GetSetting(QStringLiteral("Other"), QStringLiteral("Перевод"), QStringLiteral("q")), QStringLiteral("1"));
 }
 
+TEST(SettingsStore, SectionsBeforeAnyApplicationLineBelongToTheProgram)
+{
+    {   // no application line at all: the first application that asks takes them
+        TempSettings t;
+        writeFile(t.path(), "[Calc]\nk=1\n");
+        EXPECT_EQ(GetSetting(App, QStringLiteral("Calc"), QStringLiteral("k")), QStringLiteral("1"));
+        SaveSetting(App, QStringLiteral("Calc"), QStringLiteral("n"), QStringLiteral("2"));
+        reread(t);
+        EXPECT_EQ(GetAllSettings(App, QStringLiteral("Calc")).size(), 2);
+        EXPECT_TRUE(GetAllSettings(QStringLiteral("Other"), QStringLiteral("Calc")).isEmpty());
+    }
+    {   // otherwise the first application the file names, merged with its own sections
+        TempSettings t;
+        writeFile(t.path(), "[Calc]\nk=1\n[[Other]]\n[Calc]\nq=2\n");
+        EXPECT_TRUE(GetAllSettings(App, QStringLiteral("Calc")).isEmpty());
+        EXPECT_EQ(GetAllSettings(QStringLiteral("other"), QStringLiteral("Calc")).size(), 2);
+    }
+}
+
 TEST(SettingsStore, UnreadableFilesReadEmptyAndAreKeptAside)
 {
     const QList<QByteArray> files = {
