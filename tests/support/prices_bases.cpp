@@ -7,6 +7,8 @@
 #include "platform/db/database.h"
 #include "platform/values/clock.h"
 
+#include <QFile>
+
 namespace ym::test {
 
 namespace {
@@ -51,6 +53,16 @@ void PricesBases::SetUp()
     Bl_Fields.clear();
     for (int i = 0; i <= 28; ++i)
         Bl_Fields.append(i == 0 ? QString() : QStringLiteral("l%1").arg(i));
+    makeBases();
+    Connect_Init();
+    ASSERT_EQ(ConnectSet(QStringLiteral("db101.mdb"), QStringLiteral("dt103"), true), 1);
+    ASSERT_EQ(ConnectSet(QStringLiteral("db011.mdb"), QStringLiteral("dt010"), true), 2);
+    ASSERT_EQ(ConnectSet(QStringLiteral("bl_base.mdb"), QStringLiteral("Base_ID"), true), 3);
+    ym::setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0, 0)));
+}
+
+void PricesBases::makeBases()
+{
     calcPath = base(QStringLiteral("db101.mdb"), QString::fromUtf8(kCalcSchema));
     prodPath = base(QStringLiteral("db011.mdb"), QString::fromUtf8(kProdSchema));
     blPath = base(QStringLiteral("bl_base.mdb"),
@@ -58,11 +70,17 @@ void PricesBases::SetUp()
                                  "INSERT INTO Base_ID VALUES ('Первые блюда', 'bl_first');"
                                  "CREATE TABLE bl_first (") +
                       recipeColumns() + QStringLiteral(");"));
-    Connect_Init();
-    ASSERT_EQ(ConnectSet(QStringLiteral("db101.mdb"), QStringLiteral("dt103"), true), 1);
-    ASSERT_EQ(ConnectSet(QStringLiteral("db011.mdb"), QStringLiteral("dt010"), true), 2);
-    ASSERT_EQ(ConnectSet(QStringLiteral("bl_base.mdb"), QStringLiteral("Base_ID"), true), 3);
-    ym::setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0, 0)));
+}
+
+void PricesBases::copyDemoBases()
+{
+    const QString demo = QStringLiteral(YM_DATA_DIR) + QStringLiteral("/DB/");
+    calcPath = baseDir() + QStringLiteral("/db101.mdb");
+    prodPath = baseDir() + QStringLiteral("/db011.mdb");
+    blPath = baseDir() + QStringLiteral("/bl_base.mdb");
+    ASSERT_TRUE(QFile::copy(demo + QStringLiteral("db101.mdb"), calcPath));
+    ASSERT_TRUE(QFile::copy(demo + QStringLiteral("db011.MDB"), prodPath));
+    ASSERT_TRUE(QFile::copy(demo + QStringLiteral("bl_base.mdb"), blPath));
 }
 
 void PricesBases::TearDown()

@@ -14,6 +14,10 @@ class PricesBases : public DbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Makes the three bases in the base folder (by default the small ones, with no rows).
+    virtual void makeBases();
+    // Copies the demo bases of the build into the base folder instead.
+    void copyDemoBases();
 
     // Runs SQL on the costing, product or recipe base.
     void calc(const QString& sql);
