@@ -9,22 +9,66 @@
 #include "platform/values/values.h"
 #include "recipes/composition.h"
 
+#include <QHash>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int kCalc = 15; // settings section "Calc"
 
-// A number field of the costing base; nullopt when it is Null or an empty text. Texts take "."
-// or "," as the decimal point; another text fails with 13.
-std::optional<double> numberField(const QString& name)
+// A number of the costing base; nullopt when it is Null or an empty text. Texts take "." or ","
+// as the decimal point; another text fails with 13.
+std::optional<double> numberOf(const QVariant& v)
 {
-    const QVariant v = Fld(name).value();
     if (ym::isNull(v))
         return std::nullopt;
     if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
         return std::nullopt;
     return Base_Number(v);
+}
+
+std::optional<double> numberField(const QString& name)
+{
+    return numberOf(Fld(name).value());
+}
+
+// An id as a number; nullopt when it is Null or no number, which matches no id.
+std::optional<double> idOf(const QVariant& v)
+{
+    if (ym::isNull(v) || !ym::isNumeric(v))
+        return std::nullopt;
+    return ym::cdbl(v);
+}
+
+// A row of the price table as stored: a supplier's price row or an outlet's rule.
+struct PriceRow {
+    QVariant code, supplier, outlet, price, nac, unit;
+};
+using PriceRows = std::vector<PriceRow>;
+
+// The rows of the price table for the codes, in table order.
+PriceRows readPriceRows(const QVariantList& codes)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    Base_Select(QStringLiteral("1"));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Price) + QStringLiteral(" WHERE KodProd IN (") +
+                 marks.join(',') + QStringLiteral(") ORDER BY rowid"),
+             codes);
+    PriceRows rows;
+    const qint32 count = Rec_Count();
+    rows.reserve(size_t(count));
+    for (qint32 i = 1; i <= count; ++i) {
+        rows.push_back({Fld(QStringLiteral("KodProd")).value(), Fld(QStringLiteral("ID_Sel")).value(),
+                        Fld(QStringLiteral("ID_Real")).value(), Fld(QStringLiteral("Price")).value(),
+                        Fld(QStringLiteral("Nac")).value(), Fld(QStringLiteral("EdI")).value()});
+        if (i < count)
+            Rec_MoveNext();
+    }
+    return rows;
 }
 
 double raised(double value, double markup)
@@ -35,6 +79,38 @@ double raised(double value, double markup)
 QString table(const QString& name)
 {
     return ym::db::quoteIdentifier(name);
+}
+
+// What a Price_Session has read; inactive outside one.
+struct SessionValues {
+    int depth = 0;
+    QHash<qint32, PriceRows> priceRows; // by product code, for the codes prefetched
+    QHash<qint32, double> koef;
+    QHash<qint32, double> outletNac;
+    std::optional<double> globalNac;
+};
+SessionValues g_session;
+
+template <class Read>
+double remembered(QHash<qint32, double>& values, qint32 id, Read read)
+{
+    if (g_session.depth == 0)
+        return read(id);
+    const auto it = values.constFind(id);
+    if (it != values.constEnd())
+        return *it;
+    const double v = read(id);
+    values.insert(id, v);
+    return v;
+}
+
+double globalNac()
+{
+    if (g_session.depth == 0)
+        return Get_GlobalNac();
+    if (!g_session.globalNac)
+        g_session.globalNac = Get_GlobalNac();
+    return *g_session.globalNac;
 }
 
 } // namespace
@@ -53,39 +129,86 @@ double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 out
 {
     if (code == 0)
         code = 1;
-    Base_Select(QStringLiteral("1"));
-    if (supplier != 0)
-        Rec_Open(QStringLiteral("SELECT * FROM ") + table(Tb_Price) + QStringLiteral(" WHERE ID_Sel = ? AND KodProd = ?"),
-                 {supplier, code});
-    else
-        Rec_Open(QStringLiteral("SELECT * FROM ") + table(Tb_Price) + QStringLiteral(" WHERE KodProd = ? AND ID_Sel > 0"),
-                 {code});
-    if (Rec_Count() != 1)
+    // The product's price rows and its outlet rules lie in one table: one query for both.
+    PriceRows fetched;
+    const PriceRows* rows = nullptr;
+    if (g_session.depth > 0) {
+        const auto it = g_session.priceRows.constFind(code);
+        if (it != g_session.priceRows.constEnd())
+            rows = &*it;
+    }
+    if (!rows) {
+        fetched = readPriceRows({code});
+        rows = &fetched;
+    }
+    int priceRows = 0;
+    const PriceRow* priceRow = nullptr;
+    const PriceRow* rule = nullptr; // the outlet's first rule, with or without a mark-up
+    for (const PriceRow& row : *rows) {
+        const std::optional<double> sel = idOf(row.supplier);
+        if (supplier != 0 ? sel && *sel == supplier : sel && *sel > 0)
+            if (++priceRows == 1)
+                priceRow = &row;
+        if (outlet != 0 && !rule) {
+            const std::optional<double> real = idOf(row.outlet);
+            if (real && *real == outlet)
+                rule = &row;
+        }
+    }
+    if (priceRows != 1)
         return 0;
 
-    double p = numberField(QStringLiteral("Price")).value_or(0);
+    double p = numberOf(priceRow->price).value_or(0);
     if (applyRowNac)
-        if (const auto nac = numberField(QStringLiteral("Nac")))
+        if (const auto nac = numberOf(priceRow->nac))
             p = raised(p, *nac);
     double k = 1;
-    if (const auto unit = numberField(QStringLiteral("EdI")))
-        k = Get_Koef_EdI(ym::clng(*unit));
-
-    if (outlet != 0) {
-        Base_Select(QStringLiteral("1"));
-        Rec_Open(QStringLiteral("SELECT * FROM ") + table(Tb_Price) +
-                     QStringLiteral(" WHERE ID_Real = ? AND KodProd = ? ORDER BY rowid"),
-                 {outlet, code});
-        if (Rec_Count() > 0)
-            if (const auto rule = numberField(QStringLiteral("Nac")))
-                p = raised(p, *rule);
-    }
+    if (const auto unit = numberOf(priceRow->unit))
+        k = remembered(g_session.koef, ym::clng(*unit), Get_Koef_EdI);
+    if (rule)
+        if (const auto nac = numberOf(rule->nac))
+            p = raised(p, *nac);
     if (applyKoef)
         p = ym::checkedResult(k * p);
-    p = raised(p, Get_GlobalNac());
-    p = raised(p, ym::roundEven(Get_Real_Nac(outlet)));
+    p = raised(p, globalNac());
+    p = raised(p, ym::roundEven(remembered(g_session.outletNac, outlet, Get_Real_Nac)));
     Base_Select(QStringLiteral("1"));
     return p;
+}
+
+Price_Session::Price_Session()
+{
+    ++g_session.depth;
+}
+
+Price_Session::~Price_Session()
+{
+    if (--g_session.depth == 0)
+        g_session = SessionValues{};
+}
+
+void Price_Session::prefetch(const QList<qint32>& codes)
+{
+    QVariantList wanted;
+    for (qint32 code : codes) {
+        const qint32 c = code == 0 ? 1 : code;
+        if (!g_session.priceRows.contains(c)) {
+            g_session.priceRows.insert(c, {});
+            wanted.append(c);
+        }
+    }
+    if (wanted.isEmpty())
+        return;
+    try {
+        for (PriceRow& row : readPriceRows(wanted))
+            if (const auto c = idOf(row.code))
+                g_session.priceRows[ym::clng(*c)].push_back(std::move(row));
+    } catch (...) {
+        // Each price then reads its own rows, and fails on its own.
+        for (const QVariant& c : wanted)
+            g_session.priceRows.remove(c.toInt());
+        throw;
+    }
 }
 
 double Get_Koef_EdI(qint32 unit)

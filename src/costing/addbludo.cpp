@@ -19,6 +19,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using ym::ui::MsgBox;
@@ -64,6 +65,77 @@ QVariant codeValue(const clsProds& line)
     if (!ym::parseNumber(line.KodText(), v))
         return QVariant();
     return QVariant(v);
+}
+
+// A field read from the recipe base: its value, or the failure of reading it, which the step
+// that uses the value reports.
+template <class T>
+class Read {
+public:
+    explicit Read(T (*reader)())
+    {
+        try {
+            m_value = reader();
+        } catch (const ym::VbError& e) {
+            m_error = e;
+        }
+    }
+    const T& get() const
+    {
+        if (m_error)
+            throw *m_error;
+        return m_value;
+    }
+
+private:
+    T m_value{};
+    std::optional<ym::VbError> m_error;
+};
+
+struct HeaderRow {
+    QString l2;
+    QString l3;
+    bool hasNumber = false;
+};
+
+struct ProductRow {
+    Read<QString> l14{Bl_Get_l14};
+    Read<QString> l20{Bl_Get_l20};
+    Read<QString> l21{Bl_Get_l21};
+    Read<double> l17{Bl_Get_l17};
+    Read<double> l18{Bl_Get_l18};
+};
+
+struct DishRows {
+    std::optional<HeaderRow> header; // the first row with a yield and no parent
+    std::vector<ProductRow> products;
+};
+
+// All rows of the dish in table order, in one query: the recipe table is read once, not once
+// for the header and again for the products.
+DishRows readDish(const QString& table, const QString& dish)
+{
+    DishRows rows;
+    Rec_Open(QStringLiteral("SELECT l1, l2, l3, l13, l14, l15, l16, l17, l18, l20, l21 FROM ") + table +
+                 QStringLiteral(" WHERE l1 = ? ORDER BY rowid"),
+             {dish});
+    const qint32 count = Rec_Count();
+    for (qint32 i = 1; i <= count; ++i) {
+        const QVariant l2 = Fld(QStringLiteral("l2")).value();
+        const QVariant l13 = Fld(QStringLiteral("l13")).value();
+        if (!rows.header && !ym::isNull(l2) && !ym::cstr(l2).isEmpty() && !ym::isNull(l13) && ym::cstr(l13) == u"0") {
+            HeaderRow h;
+            h.l2 = Bl_Get_l2();
+            h.hasNumber = !Fld(QStringLiteral("l3")).isNull();
+            h.l3 = Bl_Get_l3();
+            rows.header = h;
+        }
+        if (Bl_Get_l15().startsWith(QStringLiteral("pro"), Qt::CaseInsensitive))
+            rows.products.emplace_back();
+        if (i < count)
+            Rec_MoveNext();
+    }
+    return rows;
 }
 
 using Lines = std::vector<std::shared_ptr<clsProds>>;
@@ -144,31 +216,19 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     // 2. Requested yield.
     double r = Summ_Out(sOut);
 
-    // 3. Header row.
-    qint32 headers = 0;
-    QString table;
+    // 3. The dish's rows, read once: its header row (with a yield) and its product rows.
+    DishRows recipe;
     step([&] {
         Base_Select(QStringLiteral("3"));
-        table = recipeTable(sTable);
-        Rec_Open(QStringLiteral("SELECT l1, l3, l2 FROM ") + table +
-                     QStringLiteral(" WHERE l1 = ? AND l2 <> '' AND l13 = '0' ORDER BY rowid"),
-                 {sName});
-        headers = Rec_Count();
+        recipe = readDish(recipeTable(sTable), sName);
     });
-    if (headers == 0) {
+    if (!recipe.header) {
         MsgBox(QStringLiteral("Ошибка в блюде.\rВозможно для данной рецептуры не указан выход"));
         return;
     }
 
     // 4. Recipe yield. A yield of 0 is not looked for elsewhere: the trees show the same "l2".
-    QString recipeOut;
-    QString number;
-    bool hasNumber = false;
-    step([&] {
-        recipeOut = Bl_Get_l2();
-        hasNumber = !Fld(QStringLiteral("l3")).isNull();
-        number = Bl_Get_l3();
-    });
+    const QString recipeOut = recipe.header->l2;
     const double y = Summ_Out(recipeOut);
     if (y == 0) {
         Err_Message(QStringLiteral("Невозможно определить выход данной рецептуры"), QStringLiteral("frmMenu"), kProc, 0);
@@ -204,8 +264,8 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     dish->ID(QString::number(slot));
 
     // 8. Dish number and mark-up.
-    if (hasNumber)
-        dish->ID_Price(number);
+    if (recipe.header->hasNumber)
+        dish->ID_Price(recipe.header->l3);
     dish->SV(markup);
 
     // 9. Composition text.
@@ -220,14 +280,7 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     }
 
     // 10. Product rows.
-    qint32 rows = 0;
-    step([&] {
-        Base_Select(QStringLiteral("3"));
-        Rec_Open(QStringLiteral("SELECT l2, l3, l14, l16, l17, l18, l20, l21 FROM ") + table +
-                     QStringLiteral(" WHERE l1 = ? AND l15 LIKE 'pro*' ORDER BY rowid"),
-                 {sName});
-        rows = Rec_Count();
-    });
+    const qint32 rows = qint32(recipe.products.size());
     if (rows == 0) {
         MsgBox(QStringLiteral("В блюде нет продуктов!\rДобавление невозможно"));
         if (sostav.UBound() > 1)
@@ -242,14 +295,14 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     colBludo& slotLines = sostav(sostav.UBound());
     Lines lines;
     lines.reserve(size_t(rows));
-    for (qint32 i = 1; i <= rows; ++i) {
+    for (const ProductRow& row : recipe.products) {
         auto line = slotLines.Add()->clsProds();
         lines.push_back(line);
-        step([&] { line->Kod(Bl_Get_l14()); });
-        step([&] { line->FullName(Bl_Get_l21()); });
-        step([&] { line->ShortName(Bl_Get_l20()); });
-        step([&] { line->Brutto(ym::vbDiv(ym::checkedResult(Bl_Get_l17() * r), y)); });
-        step([&] { line->Netto(ym::vbDiv(ym::checkedResult(Bl_Get_l18() * r), y)); });
+        step([&] { line->Kod(row.l14.get()); });
+        step([&] { line->FullName(row.l21.get()); });
+        step([&] { line->ShortName(row.l20.get()); });
+        step([&] { line->Brutto(ym::vbDiv(ym::checkedResult(row.l17.get() * r), y)); });
+        step([&] { line->Netto(ym::vbDiv(ym::checkedResult(row.l18.get() * r), y)); });
         if (line->Brutto() == 0) {
             Err_Message(QStringLiteral("Для компонента:") + line->FullName() +
                             QStringLiteral("\rзакладка по брутто равна нулю, сметрия невозможна!"),
@@ -263,17 +316,25 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
         line->NameND(sName);
         line->out(sOut);
         line->ID(sTable);
-        if (i < rows)
-            step([] { Rec_MoveNext(); });
     }
 
     // 12. Costs for the outlet, per gram with the row's mark-up and the unit's coefficient.
     step([] { Base_Select(QStringLiteral("1")); });
-    for (const auto& line : lines)
+    {
+        Price_Session prices;
         step([&] {
-            const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
-            line->En(ym::checkedResult(price * line->Brutto()));
+            QList<qint32> codes;
+            for (const auto& line : lines)
+                if (const QVariant code = codeValue(*line); !ym::isNull(code))
+                    codes.append(ym::clng(code));
+            prices.prefetch(codes);
         });
+        for (const auto& line : lines)
+            step([&] {
+                const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
+                line->En(ym::checkedResult(price * line->Brutto()));
+            });
+    }
 
     // 13. The display name of the recipe base (the same for every line).
     step([&] {

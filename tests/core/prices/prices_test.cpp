@@ -14,8 +14,9 @@ namespace {
 using ym::test::PricesBases;
 
 // Product 1: one price row 100 with its own mark-up 10, priced per kilogram (unit 2, 0.001),
-// and a rule of 5 % at outlets 1 to 4. Product 2: rows of two suppliers. Product 3: a row with
-// no price and an unknown unit. Unit 5 is listed twice, unit 6 has no coefficient.
+// and a rule of 5 % at outlets 1 to 5 (at outlet 6 a first rule without a mark-up). Product 2:
+// rows of two suppliers. Product 3: a row with no price and an unknown unit. Unit 5 is listed
+// twice, unit 6 has no coefficient.
 class PriceProd : public PricesBases {
 protected:
     void SetUp() override
@@ -28,7 +29,8 @@ protected:
             " (4, 'Буфет', '2.5'), (5, 'Киоск', 'abc');"
             "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (1, 1, 100, 10, 2), (2, 1, 40, NULL, 1),"
             " (2, 2, 50, NULL, 1), (3, 1, NULL, NULL, 99);"
-            "INSERT INTO dt102 (KodProd, ID_Real, Nac) VALUES (1, 1, 5), (1, 2, 5), (1, 3, 5), (1, 4, 5), (1, 5, 5);"));
+            "INSERT INTO dt102 (KodProd, ID_Real, Nac) VALUES (1, 1, 5), (1, 2, 5), (1, 3, 5), (1, 4, 5), (1, 5, 5),"
+            " (1, 6, NULL), (1, 6, 7), (2, 1, 50);"));
     }
 };
 
@@ -54,6 +56,7 @@ TEST_F(PriceProd, MarkupsCompoundInTheirOrder)
         {"code 0 priced as code 1", 0, 0, true, 1, false, "0", 115.5},
         {"no outlet: no rule", 0, 1, true, 0, false, "", 110},
         {"unknown outlet", 0, 1, true, 99, false, "0", 110},
+        {"the outlet's first rule has no mark-up", 0, 1, true, 6, false, "0", 110},
         {"two suppliers, none named", 0, 2, true, 0, false, "0", 0},
         {"supplier named", 2, 2, true, 0, true, "10", 55},
         {"supplier without a row for the product", 3, 1, true, 1, false, "0", 0},
@@ -63,6 +66,10 @@ TEST_F(PriceProd, MarkupsCompoundInTheirOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         option(QStringLiteral("GlobalNac"), QString::fromLatin1(c.globalNac));
+        EXPECT_NEAR(Get_Price_Prod(c.supplier, c.code, c.rowNac, c.outlet, c.koef), c.expected, 1e-9);
+        // The same inside a costing's session, from rows read ahead for several products.
+        Price_Session session;
+        session.prefetch({c.code, 2, 3});
         EXPECT_NEAR(Get_Price_Prod(c.supplier, c.code, c.rowNac, c.outlet, c.koef), c.expected, 1e-9);
     }
     EXPECT_TRUE(dlg->boxes().isEmpty());
