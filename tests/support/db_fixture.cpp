@@ -23,11 +23,13 @@ void DbTest::SetUp()
     Path_DB = QStringLiteral("DB");
     QDir(tmp.path()).mkpath(Path_DB);
     dlg = std::make_unique<ym::ui::ScriptedDialogs>();
+    Set_Conn_End([] { ADD_FAILURE() << "the program would end here"; });
 }
 
 void DbTest::TearDown()
 {
     Conn_Reset();
+    Set_Conn_End(nullptr);
     dlg.reset();
 }
 

@@ -14,7 +14,8 @@ namespace ym::test {
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql);
 
 // Per test: a temporary folder that is Path_Bases (Path_DB "DB", created), scripted dialogs,
-// and an empty connection table (Conn_Reset) before and after.
+// an empty connection table (Conn_Reset) before and after, and a program end that fails the
+// test instead of ending the process (Set_Conn_End to expect one).
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -471,7 +471,9 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     }
     m_names.clear();
     m_origins.clear();
-    m_decltypes.clear();
+    m_kinds.clear();
+    m_seen.clear();
+    m_seenUtf8.clear();
     m_tables.clear();
     m_index.clear();
     int expr = 1000;
@@ -487,24 +489,23 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
             name = QStringLiteral("Expr%1").arg(expr++);
         m_names.append(name);
         m_origins.append(own ? QString::fromUtf8(origin) : QString());
-        m_decltypes.append(QString::fromUtf8(decl));
+        m_kinds.append(int(columnKind(QString::fromUtf8(decl))));
         m_tables.append(table ? QString::fromUtf8(table) : QString());
         const QString key = fold(name);
         if (!m_index.contains(key))
             m_index.insert(key, i - first);
     }
-    m_rows.clear();
+    m_cells.clear();
     m_rowids.clear();
+    m_count = 0;
     while (st.step()) {
-        QVector<QVariant> row;
-        row.reserve(n - first);
         for (int i = first; i < n; ++i)
-            row.append(fromStored(st.raw(i), m_decltypes[i - first]));
-        m_rows.append(std::move(row));
+            m_cells.append(readCell(s, i, ColumnKind(m_kinds[i - first])));
         if (withRowid)
             m_rowids.append(sqlite3_column_int64(s, 0));
+        ++m_count;
     }
-    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_pos = m_count == 0 ? -1 : 0;
     m_gap = false;
     if (withRowid)
         findKey();
@@ -528,12 +529,28 @@ void Recordset::findKey()
             m_autoField = i;
 }
 
+void Recordset::setRow(int row, const QVector<QVariant>& values)
+{
+    std::copy(values.begin(), values.end(), m_cells.begin() + qsizetype(row) * m_names.size());
+}
+
 QString Recordset::target() const
 {
     return quoteIdentifier(m_schema) + QLatin1Char('.') + quoteIdentifier(m_table);
 }
 
 int Recordset::fieldIndex(const QString& name) const
+{
+    const auto seen = m_seen.constFind(name);
+    if (seen != m_seen.constEnd())
+        return seen.value();
+    const int i = lookUp(name);
+    if (i >= 0)
+        m_seen.insert(name, i);
+    return i;
+}
+
+int Recordset::lookUp(const QString& name) const
 {
     const auto it = m_index.constFind(fold(name));
     if (it != m_index.constEnd())
@@ -557,16 +574,37 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
+int Recordset::fieldIndex(const char* name) const
+{
+    for (const auto& seen : m_seenUtf8)
+        if (qstrcmp(seen.first.constData(), name) == 0)
+            return seen.second;
+    const int i = fieldIndex(QString::fromUtf8(name));
+    if (i >= 0)
+        m_seenUtf8.append({QByteArray(name), i});
+    return i;
+}
+
 Field Recordset::field(const QString& name) const
 {
+    return fieldAt(fieldIndex(name), name);
+}
+
+Field Recordset::field(const char* name) const
+{
     const int i = fieldIndex(name);
+    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
+}
+
+Field Recordset::fieldAt(int i, const QString& name) const
+{
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_mode != EditNone)
         return Field(m_names[i], m_buffer[i]);
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], m_rows[m_pos][i]);
+    return Field(m_names[i], at(m_pos, i));
 }
 
 QVariant Recordset::value(int index) const
@@ -577,7 +615,7 @@ QVariant Recordset::value(int index) const
         return m_buffer[index];
     if (!current())
         noCurrent();
-    return m_rows[m_pos][index];
+    return at(m_pos, index);
 }
 
 void Recordset::setAbsolutePosition(int pos)
@@ -590,7 +628,7 @@ void Recordset::setAbsolutePosition(int pos)
 
 void Recordset::moveFirst()
 {
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         noCurrent();
     m_pos = 0;
     m_gap = false;
@@ -598,7 +636,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         noCurrent();
     m_pos = recordCount() - 1;
     m_gap = false;
@@ -640,7 +678,7 @@ bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
 {
     Criteria c(criteria, params, *this);
     for (int r = 0; r < recordCount(); ++r) {
-        const std::function<QVariant(int)> get = [&](int f) { return m_rows[r][f]; };
+        const std::function<QVariant(int)> get = [&](int f) { return at(r, f); };
         if (c.test(get)) {
             m_pos = r;
             m_gap = false;
@@ -659,8 +697,8 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         raise(errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_origins[i].isEmpty())
         raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(m_names[i]));
-    const QVariant stored = toStored(value, m_decltypes[i]);
-    m_buffer[i] = fromStored(stored, m_decltypes[i]);
+    const QVariant stored = toStored(value, ColumnKind(m_kinds[i]));
+    m_buffer[i] = fromStored(stored, ColumnKind(m_kinds[i]));
     m_dirty[i] = true;
 }
 
@@ -670,7 +708,7 @@ void Recordset::edit()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current())
         noCurrent();
-    m_buffer = m_rows[m_pos];
+    m_buffer = rowAt(m_pos);
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
 }
@@ -690,7 +728,7 @@ void Recordset::addNew()
             seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(m_schema)),
                                {m_table});
         const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
-        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), m_decltypes[m_autoField]);
+        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), ColumnKind(m_kinds[m_autoField]));
     }
     m_mode = EditAdd;
 }
@@ -709,7 +747,7 @@ void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
             continue;
         const auto c = columns.constFind(fold(m_origins[i]));
         if (c != columns.constEnd())
-            row[i] = fromStored(st.raw(c.value()), m_decltypes[i]);
+            row[i] = fromStored(st.raw(c.value()), ColumnKind(m_kinds[i]));
     }
 }
 
@@ -723,7 +761,7 @@ void Recordset::update()
         if (!m_dirty[i])
             continue;
         cols.append(quoteIdentifier(m_origins[i]));
-        values.append(toStored(m_buffer[i], m_decltypes[i]));
+        values.append(toStored(m_buffer[i], ColumnKind(m_kinds[i])));
     }
     if (m_mode == EditInProgress) {
         if (!cols.isEmpty()) {
@@ -734,7 +772,7 @@ void Recordset::update()
         }
         QVector<QVariant> row = m_buffer;
         readBack(m_rowids[m_pos], row);
-        m_rows[m_pos] = row;
+        setRow(m_pos, row);
     } else {
         if (cols.isEmpty()) {
             m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target()));
@@ -746,18 +784,19 @@ void Recordset::update()
                               .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                           values);
         }
-        const bool wasEmpty = m_rows.isEmpty();
+        const bool wasEmpty = m_count == 0;
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
         QVector<QVariant> row(fieldCount());
         for (int i = 0; i < fieldCount(); ++i)
             if (m_origins[i].isEmpty())
                 row[i] = m_buffer[i];
         readBack(rowid, row);
-        m_rows.append(row);
+        m_cells.append(row);
+        ++m_count;
         m_rowids.append(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)
-            m_pos = int(m_rows.size());
+            m_pos = m_count;
     }
     m_mode = EditNone;
     m_buffer.clear();
@@ -778,7 +817,8 @@ void Recordset::remove()
     if (!current() || m_mode != EditNone)
         noCurrent();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
-    m_rows.removeAt(m_pos);
+    m_cells.remove(qsizetype(m_pos) * m_names.size(), m_names.size());
+    --m_count;
     m_rowids.removeAt(m_pos);
     m_gap = true;
 }
