@@ -1,5 +1,7 @@
-// Opening a recordset over 20,000 rows and reading three fields of every row, against the same
-// query stepped with sqlite3 directly. Prints both times and their ratio (the layer's budget is 2).
+// Opening a recordset over 20,000 rows and reading three fields of every row through the
+// connection layer, against the same query stepped with sqlite3 directly, its three values made
+// into the QVariant field values the program works with. Prints both times and their ratio (the
+// layer's budget is 2).
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
@@ -44,11 +46,14 @@ void Direct(benchmark::State& state)
         sqlite3_bind_int(st, 1, 0);
         double sum = 0;
         qint64 rows = 0;
+        // The values as the program reads fields: QVariant, with the text as QString.
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(st, 0);
-            const unsigned char* name = sqlite3_column_text(st, 1);
-            sum += sqlite3_column_bytes(st, 1) + (name ? name[0] : 0);
-            sum += sqlite3_column_double(st, 2);
+            sum += QVariant(qlonglong(sqlite3_column_int64(st, 0))).toLongLong();
+            const QString name = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                            sqlite3_column_bytes(st, 1)))
+                                     .toString();
+            sum += name.size() + (name.isEmpty() ? 0 : name[0].unicode());
+            sum += QVariant(sqlite3_column_double(st, 2)).toDouble();
             ++rows;
         }
         sqlite3_finalize(st);

@@ -3,10 +3,21 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/values/values.h"
 
 #include <QDir>
 
 namespace ym::test {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ym::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
 {

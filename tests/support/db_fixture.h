@@ -5,10 +5,14 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace ym::test {
+
+// The number of the VbError f throws; 0 when it throws none.
+int errorOf(const std::function<void()>& f);
 
 // Makes dir/fileName from sql (with the layer's collation) and returns its full path.
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql);

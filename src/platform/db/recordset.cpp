@@ -19,7 +19,7 @@ Field Field::missing(const QString& name, int errNumber, const QString& descript
     return f;
 }
 
-QVariant Field::value() const
+const QVariant& Field::value() const
 {
     if (!m_exists)
         raise(m_err, m_errText);
@@ -496,11 +496,12 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
             m_index.insert(key, i - first);
     }
     m_cells.clear();
+    m_text.clear();
     m_rowids.clear();
     m_count = 0;
     while (st.step()) {
         for (int i = first; i < n; ++i)
-            m_cells.append(readCell(s, i, ColumnKind(m_kinds[i - first])));
+            m_cells.append(readCell(s, i));
         if (withRowid)
             m_rowids.append(sqlite3_column_int64(s, 0));
         ++m_count;
@@ -529,9 +530,114 @@ void Recordset::findKey()
             m_autoField = i;
 }
 
+Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
+{
+    Cell c;
+    c.type = quint8(sqlite3_column_type(s, column));
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        c.whole = sqlite3_column_int64(s, column);
+        break;
+    case SQLITE_FLOAT:
+        c.real = sqlite3_column_double(s, column);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, column))
+                                              : static_cast<const char*>(sqlite3_column_blob(s, column));
+        c.bytes = {qint32(m_text.size()), qint32(sqlite3_column_bytes(s, column))};
+        m_text.append(p, c.bytes.size);
+        break;
+    }
+    default:
+        c.whole = 0;
+    }
+    return c;
+}
+
+QVariant Recordset::at(int row, int field) const
+{
+    const Cell& c = cell(row, field);
+    const auto kind = ColumnKind(m_kinds[field]);
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        if (kind == ColumnKind::Integer || kind == ColumnKind::Any)
+            return c.whole >= INT_MIN && c.whole <= INT_MAX ? QVariant(int(c.whole)) : QVariant(qlonglong(c.whole));
+        return fromStored(QVariant(qlonglong(c.whole)), kind);
+    case SQLITE_FLOAT:
+        return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
+    case SQLITE_TEXT: {
+        const char* p = m_text.constData() + c.bytes.offset;
+        if (kind == ColumnKind::Date) {
+            const QDateTime d = parseStoredDate(p, c.bytes.size);
+            if (d.isValid())
+                return d;
+        }
+        const QString text = QString::fromUtf8(p, c.bytes.size);
+        return kind == ColumnKind::Text ? QVariant(text) : fromStored(QVariant(text), kind);
+    }
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(m_text.constData() + c.bytes.offset, c.bytes.size));
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> Recordset::rowAt(int row) const
+{
+    QVector<QVariant> out;
+    out.reserve(fieldCount());
+    for (int f = 0; f < fieldCount(); ++f)
+        out.append(at(row, f));
+    return out;
+}
+
+Recordset::Cell Recordset::toCell(const QVariant& value)
+{
+    Cell c;
+    c.whole = 0;
+    c.type = SQLITE_NULL;
+    if (isNull(value))
+        return c;
+    auto bytes = [&](const QByteArray& b, int type) {
+        c.type = quint8(type);
+        c.bytes = {qint32(m_text.size()), qint32(b.size())};
+        m_text.append(b);
+    };
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        c.type = SQLITE_INTEGER;
+        c.whole = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        c.type = SQLITE_INTEGER;
+        c.whole = value.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.type = SQLITE_FLOAT;
+        c.real = value.toDouble();
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        bytes(storedDate(value.toDateTime()).toUtf8(), SQLITE_TEXT);
+        break;
+    case QMetaType::QByteArray:
+        bytes(value.toByteArray(), SQLITE_BLOB);
+        break;
+    default:
+        bytes(value.toString().toUtf8(), SQLITE_TEXT);
+    }
+    return c;
+}
+
 void Recordset::setRow(int row, const QVector<QVariant>& values)
 {
-    std::copy(values.begin(), values.end(), m_cells.begin() + qsizetype(row) * m_names.size());
+    for (int f = 0; f < fieldCount(); ++f)
+        m_cells[qsizetype(row) * m_names.size() + f] = toCell(values[f]);
 }
 
 QString Recordset::target() const
@@ -791,8 +897,8 @@ void Recordset::update()
             if (m_origins[i].isEmpty())
                 row[i] = m_buffer[i];
         readBack(rowid, row);
-        m_cells.append(row);
-        ++m_count;
+        m_cells.resize(m_cells.size() + fieldCount());
+        setRow(m_count++, row);
         m_rowids.append(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)

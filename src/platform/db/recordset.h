@@ -10,6 +10,8 @@
 #include <QVector>
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace ym::db {
 
 // The value of one field of the current record as read; a missing field (or no current record)
@@ -17,13 +19,13 @@ namespace ym::db {
 class Field {
 public:
     Field() = default;
-    Field(const QString& name, const QVariant& value) : m_name(name), m_value(value), m_exists(true) {}
+    Field(const QString& name, QVariant value) : m_name(name), m_value(std::move(value)), m_exists(true) {}
     static Field missing(const QString& name, int errNumber, const QString& description);
 
     bool exists() const { return m_exists; }
     const QString& name() const { return m_name; }
     // The value (null for a Null field); throws the reason when the field is missing.
-    QVariant value() const;
+    const QVariant& value() const;
     operator QVariant() const { return value(); }
     bool isNull() const; // value() is Null
     QString text() const; // cstr(value())
@@ -95,8 +97,22 @@ public:
 private:
     Recordset() = default;
     bool current() const { return !m_gap && m_pos >= 0 && m_pos < m_count; }
-    const QVariant& at(int row, int field) const { return m_cells[qsizetype(row) * m_names.size() + field]; }
-    QVector<QVariant> rowAt(int row) const { return m_cells.mid(qsizetype(row) * m_names.size(), m_names.size()); }
+    // One held value as SQLite gave it; texts live in m_text and become QString when read.
+    struct Cell {
+        union {
+            qint64 whole;
+            double real;
+            struct {
+                qint32 offset, size;
+            } bytes;
+        };
+        quint8 type; // SQLite's storage class
+    };
+    const Cell& cell(int row, int field) const { return m_cells[qsizetype(row) * m_names.size() + field]; }
+    QVariant at(int row, int field) const;
+    QVector<QVariant> rowAt(int row) const;
+    Cell toCell(const QVariant& value);
+    Cell readCell(sqlite3_stmt* stmt, int column);
     void setRow(int row, const QVector<QVariant>& values);
     void load(const QString& sql, const QVariantList& params, bool withRowid);
     void findKey();
@@ -111,7 +127,8 @@ private:
     QVector<int> m_kinds;      // what each field holds (a ColumnKind)
     QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
-    QVector<QVariant> m_cells; // the held result, row after row
+    QVector<Cell> m_cells; // the held result, row after row
+    QByteArray m_text;     // the bytes of its texts
     int m_count = 0;
     QVector<qint64> m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it

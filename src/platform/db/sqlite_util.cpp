@@ -100,28 +100,9 @@ QDateTime parseStoredDate(const QString& text)
     return parseDate(text.utf16(), text.size());
 }
 
-QVariant readCell(sqlite3_stmt* stmt, int column, ColumnKind kind)
+QDateTime parseStoredDate(const char* utf8, qsizetype size)
 {
-    const int type = sqlite3_column_type(stmt, column);
-    if (type == SQLITE_NULL)
-        return QVariant();
-    if (type == SQLITE_INTEGER && (kind == ColumnKind::Integer || kind == ColumnKind::Any)) {
-        const qint64 v = sqlite3_column_int64(stmt, column);
-        return v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(qlonglong(v));
-    }
-    if (type == SQLITE_FLOAT && (kind == ColumnKind::Real || kind == ColumnKind::Any))
-        return QVariant(sqlite3_column_double(stmt, column));
-    if (type == SQLITE_TEXT && (kind == ColumnKind::Text || kind == ColumnKind::Date)) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const int n = sqlite3_column_bytes(stmt, column);
-        if (kind == ColumnKind::Date) {
-            const QDateTime d = parseDate(text, n);
-            if (d.isValid())
-                return d;
-        }
-        return QVariant(QString::fromUtf8(text, n));
-    }
-    return fromStored(rawValue(stmt, column), kind);
+    return parseDate(utf8, size);
 }
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)

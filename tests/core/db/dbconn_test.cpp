@@ -20,15 +20,7 @@ const char* const kCosting = "CREATE TABLE dt104 (Код INTEGER PRIMARY KEY AUT
 const char* const kUnitGroups = "CREATE TABLE Группы_ЕдИ (ID INTEGER, Имя TEXT COLLATE NOCASE);"
                                 "INSERT INTO Группы_ЕдИ VALUES (7, 'Штуки');";
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 class Conn : public ym::test::DbTest {
 protected:
