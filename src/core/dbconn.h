@@ -1,0 +1,79 @@
+#pragma once
+// The connection table and the operations on its current connection's one current recordset.
+// Every operation resolves the current connection as the first entry whose path equals
+// Conn_Current; when there is none it shows "Нет такого подключения к базе" and does nothing.
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// One entry: the full path of its base file and its number as text (both empty for an entry
+// left by a missing file).
+struct Conn_Entry {
+    QString Path;
+    QString Number;
+};
+
+// The entries; entry n is Conn_Table()[n - 1].
+const QList<Conn_Entry>& Conn_Table();
+extern QString Conn_Current; // full path of the current connection
+extern qint32 Conn_Pos;      // 0-based position of the current record, -1 for none
+
+// Starts the table with one empty entry.
+void Connect_Init();
+// Forgets every connection (the state before Connect_Init); for tests.
+void Conn_Reset();
+// Ends the program (the default ends the process); tests install a handler that throws.
+void Set_Conn_End(std::function<void()> handler);
+
+// Connects folder/fileName (an empty folder means Path_Bases/Path_DB) and opens source on it.
+// Returns the number; -1 for a missing file, -2 for a missing source table.
+qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet,
+                  const QString& password = QString(), const QString& folder = QString());
+// Makes a connection current by number ("1", "-2") or by full path. A number that names no
+// entry shows "Нет такого подключения к базе" and throws.
+void Base_Select(const QString& index);
+// Points entry number at Path_Bases/Path_DB/file and opens source there; the swap happens only
+// when both opened. Throws on failure; the entry then keeps its path and database.
+void Base_Reopen(qint32 number, const QString& file, const QString& source);
+// The open database of the current connection; nullptr when there is none.
+ym::db::Database* Base_Db();
+// The layer's box: OK alone, no icon, title "Сметрия".
+void Db_Msg(const QString& text);
+
+// Opens an SQL text (or a table name) with bound values as the current recordset.
+void Rec_Open(const QString& source, const QVariantList& params = {});
+qint32 Rec_Count(); // 0 while Conn_Pos is -1
+qint32 Rec_Pos();   // 1-based number of the current record, 0 for none
+void Rec_MoveFirst(); // ignores every failure
+void Rec_MoveNext();  // the moves below throw
+void Rec_MoveLast();
+void Rec_MovePrevious();
+// Mode 1: the n-th record (n <= 0 does nothing); other modes: a relative move by n - 1.
+void Rec_Move(qint32 n, qint32 mode);
+// The first record meeting criteria ("ID = 5", "Код = ?" with params) becomes current;
+// returns whether one was found.
+bool Rec_FindFirst(const QString& criteria, const QVariantList& params = {});
+// The named field of the current record; a missing field raises only when its value is used.
+ym::db::Field Fld(const QString& name);
+// Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message.
+void Fld_Set(const QString& name, const QVariant& value);
+void Rec_Edit();
+void Rec_Update();
+void Rec_AddNew();
+void Rec_Delete();
+
+// Whether the current recordset has the field (without case).
+bool flExist(const QString& fieldName);
+// Whether the current database has the table (exact name, case included).
+bool tbExist(const QString& tableName);
+// Adds a field (type 0: the default type; an empty default sets none); failures are shown.
+void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type,
+                       const QVariant& defaultValue = QVariant());
+// Creates the costing-card register "Реестр_Калькуляций" in the current database.
+void Create_Table_Reg();
+// Selects connection 1 and creates "Margin" there when no table of that name (any case) exists.
+void Check_Table_Margin();

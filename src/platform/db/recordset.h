@@ -1,0 +1,114 @@
+#pragma once
+// A result read whole into memory: positions, moves, find first, fields by name without case,
+// and, for a result of a single table, add-new, edit, update and delete by rowid.
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace ym::db {
+
+// The value of one field of the current record as read; a missing field (or no current record)
+// keeps the failure and raises it when used.
+class Field {
+public:
+    Field() = default;
+    Field(const QString& name, const QVariant& value) : m_name(name), m_value(value), m_exists(true) {}
+    static Field missing(const QString& name, int errNumber, const QString& description);
+
+    bool exists() const { return m_exists; }
+    const QString& name() const { return m_name; }
+    // The value (null for a Null field); throws the reason when the field is missing.
+    QVariant value() const;
+    operator QVariant() const { return value(); }
+    bool isNull() const; // value() is Null
+    QString text() const; // cstr(value())
+
+private:
+    QString m_name;
+    QVariant m_value;
+    bool m_exists = false;
+    int m_err = errNotFound;
+    QString m_errText;
+};
+
+class Recordset {
+public:
+    enum EditMode { EditNone, EditInProgress, EditAdd };
+
+    // source: a table name (read in table order) or an SQL text whose "?" take params in order.
+    // "[path].table" references are attached. 3078 for a missing table; SQLite's failure otherwise.
+    static std::shared_ptr<Recordset> open(std::shared_ptr<Database> db, const QString& source,
+                                           const QVariantList& params = {});
+
+    const std::shared_ptr<Database>& database() const { return m_db; }
+    bool updatable() const { return !m_table.isEmpty(); }
+
+    int recordCount() const { return int(m_rows.size()); }
+    // 0-based, -1 when there is no current record.
+    int absolutePosition() const { return current() ? m_pos : -1; }
+    // Makes the record at 0-based position current; 3021 outside the result.
+    void setAbsolutePosition(int pos);
+    bool bof() const { return m_rows.isEmpty() || m_pos < 0; }
+    bool eof() const { return m_rows.isEmpty() || m_pos >= int(m_rows.size()); }
+
+    // Moves; moving on from before the first or after the last record fails with 3021.
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    // Relative move by n records from the current one; 3021 when it leaves the result.
+    void move(int n);
+
+    // Makes the first record meeting criteria current ("Код = 5", "Имя = ?" with params,
+    // "A = 1 AND B <> 'x'", LIKE, IS NULL). Returns false on a miss (the position stays).
+    bool findFirst(const QString& criteria, const QVariantList& params = {});
+
+    int fieldCount() const { return int(m_names.size()); }
+    QString fieldName(int i) const { return m_names.value(i); }
+    // Index of a field by name without case (Cyrillic too), "table.field" too; -1 when missing.
+    int fieldIndex(const QString& name) const;
+    // The named field of the current record (or of the record being added).
+    Field field(const QString& name) const;
+    QVariant value(int index) const;
+
+    // Writes a field of the record being edited or added, converted to its declared type:
+    // 3020 outside an edit, 3265 missing field, 3027 read-only field, 3421 unconvertible value.
+    void setValue(const QString& name, const QVariant& value);
+    void edit();
+    void addNew();
+    // Saves the edit or the new record (which is appended to the held result, not made current).
+    void update();
+    void cancelUpdate();
+    // Deletes the current record; afterwards there is no current record until a move.
+    void remove();
+    EditMode editMode() const { return m_mode; }
+
+private:
+    Recordset() = default;
+    bool current() const { return m_pos >= 0 && m_pos < int(m_rows.size()) && !m_deleted.value(m_pos); }
+    void load(const QString& sql, const QVariantList& params, bool tryRowid);
+    void loadRowBack(qint64 rowid, QVector<QVariant>& row) const;
+    QVariant convertFor(int column, const QVariant& value) const;
+
+    std::shared_ptr<Database> m_db;
+    QStringList m_names;       // field names as shown
+    QStringList m_origins;     // source column of each field, empty for expressions
+    QStringList m_decltypes;   // declared type of each field
+    QString m_schema, m_table; // the single source table of an updatable result
+    QVector<QVector<QVariant>> m_rows;
+    QVector<qint64> m_rowids;
+    QVector<bool> m_deleted;
+    int m_pos = -1;
+    EditMode m_mode = EditNone;
+    QVector<QVariant> m_buffer; // the record being edited or added
+    QVector<bool> m_dirty;
+    QHash<QString, int> m_index; // folded name -> field
+    QString m_autoField;         // the auto-numbered key column, if any
+};
+
+} // namespace ym::db

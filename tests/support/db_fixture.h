@@ -1,0 +1,30 @@
+#pragma once
+// Small SQLite bases for tests, made from SQL text in a temporary folder, and a clean
+// connection table for each test.
+#include "platform/ui/dialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ym::test {
+
+// Makes dir/fileName from sql (with the layer's collation) and returns its full path.
+QString makeBase(const QString& dir, const QString& fileName, const QString& sql);
+
+// Per test: a temporary folder that is Path_Bases (Path_DB "DB", created), scripted dialogs,
+// and an empty connection table (Conn_Reset) before and after.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Makes a base in the base folder Path_Bases/Path_DB; returns its full path.
+    QString base(const QString& fileName, const QString& sql);
+    QString baseDir() const; // Path_Bases/Path_DB
+
+    QTemporaryDir tmp;
+    std::unique_ptr<ym::ui::ScriptedDialogs> dlg;
+};
+
+} // namespace ym::test
