@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -271,7 +272,8 @@ void writeCosting(const QString& path, const QString& schema, const LargeBaseSiz
             rule.run();
         }
 
-    // A year of menus: day by day, outlet by outlet, four dishes in each menu kind.
+    // A year of menus: each day gets its share of the rows, its dishes going round the
+    // outlets and the menu kinds.
     Statement reg(b.handle(), "INSERT INTO \"Реестр_Калькуляций\" (\"Код_Карты\", \"Дата\", \"Имя_Карты\","
                               " \"Код_Калькуляции\") VALUES (?, ?, ?, ?)");
     Statement menu(b.handle(),
@@ -283,34 +285,36 @@ void writeCosting(const QString& path, const QString& schema, const LargeBaseSiz
     std::uniform_int_distribution<size_t> pick(0, dishes.size() - 1);
     std::vector<int> costings(dishes.size(), 0);
     const QDate start(2026, 1, 1);
+    const int days = start.daysInYear();
     int rows = 0;
     int regKey = 0;
-    for (int day = 0; rows < n.menuRows && !dishes.empty(); day = (day + 1) % 365) {
+    int slot = 0; // outlet and menu kind of the next dish
+    for (int day = 0; day < days && !dishes.empty(); ++day) {
         const QDate date = start.addDays(day);
         const QString dayText = date.toString(QStringLiteral("dd.MM.yyyy"));
         const QString stamp = date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
-        for (int o = 1; o <= n.outlets && rows < n.menuRows; ++o)
-            for (const QString& kind : kinds)
-                for (int k = 0; k < 4 && rows < n.menuRows; ++k) {
-                    const size_t di = pick(rnd);
-                    const Dish& dish = dishes[di];
-                    const int card = int(di) + 1;
-                    reg << card << stamp << dish.name << ++costings[di];
-                    reg.run();
-                    ++regKey;
-                    for (const DishLine& line : dish.lines) {
-                        if (rows == n.menuRows)
-                            break;
-                        menu << o << dayText << kind << dish.collection << dish.name
-                             << (dish.yield == QStringLiteral("250") ? 250.0 : 200.0) << 25.0 << line.code
-                             << kNames[line.code % kNames.size()] << kNames[line.code % kNames.size()]
-                             << line.brutto << line.netto << gram[size_t(line.code)] * line.brutto
-                             << dish.number << regKey << card << costings[di] << stamp << dish.yield
-                             << 50.0;
-                        menu.run();
-                        ++rows;
-                    }
-                }
+        const int target = int(qint64(n.menuRows) * (day + 1) / days);
+        for (; rows < target; ++slot) {
+            const int outlet = slot % n.outlets + 1;
+            const QString& kind = kinds[size_t(slot / n.outlets) % kinds.size()];
+            const size_t di = pick(rnd);
+            const Dish& dish = dishes[di];
+            const int card = int(di) + 1;
+            reg << card << stamp << dish.name << ++costings[di];
+            reg.run();
+            ++regKey;
+            for (const DishLine& line : dish.lines) {
+                if (rows == target)
+                    break;
+                menu << outlet << dayText << kind << dish.collection << dish.name
+                     << (dish.yield == QStringLiteral("250") ? 250.0 : 200.0) << 25.0 << line.code
+                     << kNames[line.code % kNames.size()] << kNames[line.code % kNames.size()]
+                     << line.brutto << line.netto << gram[size_t(line.code)] * line.brutto
+                     << dish.number << regKey << card << costings[di] << stamp << dish.yield << 50.0;
+                menu.run();
+                ++rows;
+            }
+        }
     }
     b.commit();
 }
