@@ -1,6 +1,7 @@
 #include "core/frmfeat.h"
 
 #include "core/dbconn.h"
+#include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/registry.h"
@@ -37,12 +38,6 @@ protected:
     void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 };
 
-// Codes below 27 always pass (editing and Ctrl keys); anything else must be a digit or the comma.
-bool numberKeyPasses(int code)
-{
-    return code < 27 || QStringLiteral("0123456789,").contains(QChar(code));
-}
-
 // The mark-up and VAT boxes hold a number or nothing; a paste or key that would make them hold
 // anything else is refused.
 class NumberValidator : public QValidator {
@@ -53,7 +48,7 @@ public:
         if (input.isEmpty())
             return Acceptable;
         for (const QChar c : input)
-            if (!numberKeyPasses(c.unicode()))
+            if (!KeyAscii_Num_Check(c.unicode(), false))
                 return Invalid;
         double v = 0;
         return ym::parseNumber(input, v) ? Acceptable : Invalid;
@@ -354,6 +349,8 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
 
     for (QLineEdit* e : {dNDS, GlobalNac}) {
         e->setValidator(new NumberValidator(e));
+        ym::entry::numKeysOnly(e, false);
+        ym::entry::selectAllOnFocus(e);
         e->installEventFilter(this);
     }
 
@@ -557,29 +554,12 @@ bool frmFeat::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && (box == dNDS || box == GlobalNac)) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const QString t = static_cast<QKeyEvent*>(event)->text();
-            if (!t.isEmpty() && !numberKeyPasses(t.at(0).unicode()))
-                return true; // the key is swallowed
-            break;
-        }
-        case QEvent::FocusIn:
-            QTimer::singleShot(0, box, [box] {
-                if (box->hasFocus())
-                    box->selectAll();
-            });
-            break;
-        case QEvent::FocusOut: {
+        if (event->type() == QEvent::FocusOut) {
             // Leaving the box for another control; not another window or a popup taking focus.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                 reason != Qt::MenuBarFocusReason)
                 numberBoxLeft(box, box == dNDS);
-            break;
-        }
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);

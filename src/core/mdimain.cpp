@@ -223,6 +223,14 @@ bool Command_Registered(const QString& command)
     return registry().windows.contains(command) || registry().actions.contains(command);
 }
 
+void Register_Template_Editor(const std::function<void(const QString& file)>& edit)
+{
+    const QPair<const char*, const char*> templates[] = {
+        {"mEditCalc", "calc.xltx"}, {"mEditMenu", "menucalc.xltx"}, {"naryad", "naryad.xltx"}};
+    for (const auto& [command, file] : templates)
+        Register_Action(QLatin1String(command), [edit, file = QLatin1String(file)] { edit(file); });
+}
+
 void Clear_Commands()
 {
     registry().windows.clear();
@@ -344,6 +352,11 @@ void mdiMain::Refresh_Commands()
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
         if (!it.value()->menu())
             it.value()->setEnabled(isBuiltIn(it.key()) || Command_Registered(it.key()));
+}
+
+frmAbout2* mdiMain::About_Box() const
+{
+    return m_about.data();
 }
 
 QAction* mdiMain::Command_Action(const QString& command) const

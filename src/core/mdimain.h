@@ -38,6 +38,9 @@ void Register_Window(const QString& command, Window_Factory factory);
 // The command runs the action (the price statement, the template commands).
 void Register_Action(const QString& command, std::function<void()> action);
 bool Command_Registered(const QString& command);
+// Registers the three template commands with the editor of template files ("calc.xltx",
+// "menucalc.xltx", "naryad.xltx" in the templates folder).
+void Register_Template_Editor(const std::function<void(const QString& file)>& edit);
 // Removes every registration (tests).
 void Clear_Commands();
 
@@ -60,7 +63,7 @@ public:
     QMdiSubWindow* Sub_Window_Of(const QString& command) const;
     // The menu item of a command or submenu, nullptr for an unknown name.
     QAction* Command_Action(const QString& command) const;
-    frmAbout2* About_Box() const { return m_about; }
+    frmAbout2* About_Box() const;
     // Enables each command that has something registered.
     void Refresh_Commands();
 
