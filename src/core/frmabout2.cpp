@@ -125,6 +125,7 @@ frmAbout2::frmAbout2(QWidget* parent, const QString& version, int build)
     lblSbor = new QLabel(lblTop);
     lblSbor->setObjectName(QStringLiteral("lblSbor"));
     lblSbor->setGeometry(place(2280, 360, 3255, 255));
+    lblSbor->setIndent(8);
     Label3 = rule(lblTop, "Label3", place(120, 1170, 5415, 45));
 
     lblBottom = whitePanel(this, "lblBottom", place(0, kBottomPanelTop, 5775, 1455));

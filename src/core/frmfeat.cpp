@@ -140,7 +140,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
         e->setTabChangesFocus(true);
         if (oneRow) { // one row visible, the rest through the scroll bar
             e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            e->setFixedHeight(e->fontMetrics().lineSpacing() + 2 * e->frameWidth() + 8);
+            e->setFixedHeight(e->fontMetrics().lineSpacing() + 2 * e->frameWidth() + 6);
         }
         return e;
     };
@@ -162,7 +162,8 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     Label5 = label("Label5", QStringLiteral("Строка - '&Директор':"));
     DirTit = lines("DirTit", true);
     auto* frameLayout = new QVBoxLayout(fraCalc);
-    frameLayout->setSpacing(2);
+    frameLayout->setSpacing(1);
+    frameLayout->setContentsMargins(8, 4, 8, 6);
     const QList<QPair<QLabel*, QPlainTextEdit*>> cardLines = {
         {lblSumm100, summ100bl}, {Label1, sale1bl}, {Label2, out},
         {Label3, ZavTit},        {Label4, EconTit}, {Label5, DirTit}};
@@ -170,7 +171,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
         l->setBuddy(e);
         frameLayout->addWidget(l);
         frameLayout->addWidget(e);
-        frameLayout->addSpacing(4);
+        frameLayout->addSpacing(3);
     }
 
     lKoef = label("lKoef", QStringLiteral("Коэффициент для цены (в калькуляционной карте)"));
@@ -253,6 +254,8 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     // columns of options.
     for (QLineEdit* e : {dNDS, GlobalNac})
         e->setFixedWidth(64);
+    for (QLineEdit* e : {dKoefPrice, dKoefNorm})
+        e->setFixedWidth(2655 / 15);
     auto* right = new QVBoxLayout;
     auto* nacRow = new QHBoxLayout;
     nacRow->setSpacing(2);
@@ -278,8 +281,8 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     auto* koef = new QGridLayout;
     koef->addWidget(lKoef, 0, 0);
     koef->addWidget(Label9, 0, 1);
-    koef->addWidget(dKoefPrice, 1, 0);
-    koef->addWidget(dKoefNorm, 1, 1);
+    koef->addWidget(dKoefPrice, 1, 0, Qt::AlignLeft);
+    koef->addWidget(dKoefNorm, 1, 1, Qt::AlignLeft);
 
     auto* ndsRow = new QHBoxLayout;
     ndsRow->addWidget(cNDS);
@@ -288,7 +291,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     ndsRow->addStretch();
 
     auto* options = new QGridLayout;
-    options->setVerticalSpacing(3);
+    options->setVerticalSpacing(0);
     options->addLayout(ndsRow, 0, 0);
     const QList<QCheckBox*> leftChecks = {bShowRUB,    bUseTireForPrice, bShowHSMenu,        bShowECOnly,
                                           bShowFullHS, bShowDopBB,       bShowGroupMenu,     bShowSumInTemplate,
@@ -304,10 +307,11 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     options->addWidget(bLongPrice, 11, 1);
 
     auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(9, 6, 9, 9);
+    all->setSpacing(4);
     all->addWidget(chkBrutto);
     all->addLayout(top);
     all->addLayout(koef);
-    all->addSpacing(6);
     all->addLayout(options);
     setFixedSize(sizeHint());
 

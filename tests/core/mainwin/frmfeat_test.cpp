@@ -167,6 +167,7 @@ TEST_F(SettingsDialogTest, AtMostOneCompositionDisplay)
             const QSignalBlocker quiet(ticked);
             ticked->setChecked(true);
         }
+        dlg.clear();
 
         auto* box = f->findChild<QCheckBox*>(QString::fromUtf8(c.click));
         box->click();
@@ -231,6 +232,7 @@ TEST_F(SettingsDialogTest, MarkUpAndVatBoxesTakeNumbersOnly)
 TEST_F(SettingsDialogTest, EmptyVatRateIsReportedWhenLeft)
 {
     auto f = open();
+    f->cNDS->click();
     f->dNDS->clear();
     leave(f->dNDS);
     ASSERT_EQ(dlg.boxes().size(), 1);
