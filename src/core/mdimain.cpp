@@ -4,6 +4,7 @@
 #include "core/frmabout2.h"
 #include "core/frmfeat.h"
 #include "core/globals.h"
+#include "platform/values/values.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -185,7 +186,7 @@ QIcon tagIcon()
 
 QIcon Program_Icon()
 {
-    static const QIcon icon = drawn([](QPainter& p) {
+    return drawn([](QPainter& p) {
         QLinearGradient g(0, 0, 0, 16);
         g.setColorAt(0, QColor("#2aa394"));
         g.setColorAt(1, QColor("#1b6f66"));
@@ -201,7 +202,6 @@ QIcon Program_Icon()
         p.setBrush(QColor("#f2b632"));
         p.drawEllipse(QPointF(11.6, 11.8), 2.6, 2.6);
     });
-    return icon;
 }
 
 void Register_Window(const QString& command, Window_Factory factory)
@@ -337,7 +337,15 @@ QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& ca
     // The shortcuts work while the frame or any of its child windows is active.
     a->setShortcutContext(Qt::WindowShortcut);
     a->setVisible(visible);
-    connect(a, &QAction::triggered, this, [this, name] { Run_Command(name); });
+    connect(a, &QAction::triggered, this, [this, name] {
+        // A window that fails to load must not take the program down with it.
+        try {
+            Run_Command(name);
+        } catch (const ym::VbError& e) {
+            Err_Message(QStringLiteral("Ошибка выполнения функции:") + e.description(), objectName(), name,
+                        e.number());
+        }
+    });
     m_commands.insert(name, a);
     return a;
 }

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/mdimain.h"
 #include "platform/ui/dialogs.h"
+#include "platform/values/values.h"
 #include "support/settings_fixture.h"
 
 #include <QApplication>
@@ -135,6 +136,15 @@ TEST_F(MainWindowTest, CommandsWithoutAWindowStayDisabledUntilOneIsRegistered)
     frame->mEditCalc->trigger();
     EXPECT_EQ(opened, "calc");
     EXPECT_EQ(frame->mdiArea->subWindowList().size(), 0); // an action opens no window
+}
+
+TEST_F(MainWindowTest, AWindowThatFailsToLoadIsReported)
+{
+    Register_Window(QStringLiteral("real"), []() -> QWidget* { ym::raise(3078, QStringLiteral("Нет таблицы")); });
+    frame->real->trigger();
+    ASSERT_EQ(dlg.boxes().size(), 1);
+    EXPECT_EQ(dlg.last().text, "Ошибка выполнения функции:Нет таблицы\rmdiMain\rreal\rКод: 3078");
+    EXPECT_TRUE(frame->mdiArea->subWindowList().isEmpty());
 }
 
 TEST_F(MainWindowTest, TemplateCommandsEditTheirTemplates)
