@@ -6,19 +6,13 @@
 #include "support/db_fixture.h"
 
 #include <QMap>
+#include "support/recipes_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 using Row = QMap<int, QVariant>; // field number -> value; absent fields are Null
 

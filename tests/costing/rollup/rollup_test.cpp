@@ -3,6 +3,8 @@
 #include "platform/values/values.h"
 #include "recipes/composition.h"
 
+#include "support/recipes_error.h"
+
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <utility>
@@ -54,15 +56,7 @@ protected:
     ym::ui::ScriptedDialogs dlg;
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 // Dish with a direct product and one semi-finished product of one product, worked by hand:
 //   semi-finished: Bel 6 x 50% = 3; folds its yield 30 into the dish's Netto;
