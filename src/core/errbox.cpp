@@ -34,6 +34,11 @@ void Show_Mess(const QString& text)
         g_status->setText(text);
         g_status->repaint();
     }
+    ym::doEvents();
+}
+
+void ym::doEvents()
+{
     // User input stays queued, so no other command can start in the middle of a long operation.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

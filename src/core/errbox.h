@@ -13,3 +13,9 @@ void Show_Mess(const QString& text);
 // The label Show_Mess writes (the main window's lblMEss); nullptr detaches it.
 void Set_Status_Label(QLabel* label);
 QLabel* Status_Label();
+
+namespace ym {
+// Lets pending window events run without user input: for long loops, so that no other command
+// starts in the middle of them and moves the shared current recordset.
+void doEvents();
+} // namespace ym

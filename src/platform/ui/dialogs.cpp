@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace ym::ui {
@@ -49,10 +50,17 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     return dialogs().inputBox(prompt, titleOr(title), defaultText);
 }
 
+std::optional<QString> browseForFolder(const QString& title, const QString& startFolder)
+{
+    return dialogs().browseForFolder(title, startFolder);
+}
+
 int QtDialogs::msgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(title));
+    // Plain text: a message that holds "<" is never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown(text));
     switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -96,12 +104,16 @@ int QtDialogs::msgBox(const QString& text, int style, const QString& title)
 std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText)
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), shown(prompt),
-                                            QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(shown(prompt));
+    box.setTextValue(defaultText);
+    if (auto* label = box.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return s;
+    return box.textValue();
 }
 
 std::optional<QString> QtDialogs::browseForFolder(const QString& title, const QString& startFolder)

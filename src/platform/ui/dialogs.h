@@ -47,6 +47,8 @@ void setDialogs(Dialogs* d);
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
+// The folder dialog; nullopt when the user cancelled.
+std::optional<QString> browseForFolder(const QString& title, const QString& startFolder = QString());
 
 // Shows boxes with Qt widgets; "\r" is shown as a line break.
 class QtDialogs : public Dialogs {

@@ -1,0 +1,29 @@
+#pragma once
+// The per-user settings store: application -> section -> key -> raw text value.
+// Section and key names compare without regard to case; a write keeps the spelling already
+// stored. A section "A\B" is section B nested in A. The whole store is kept in memory after the
+// first read and written atomically on every change.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace ym::settings {
+
+// The stored value, or def when the key has none.
+QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def = {});
+// Stores value exactly as given.
+void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Removes a key; an empty key removes the whole section with its nested sections. A missing
+// key or section is no failure.
+void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
+// Every (key, value) of a section in stored order; nested sections are not included.
+QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
+
+// Points the store at another file (tests); an empty path restores the default file.
+// The next access reads the new file.
+void setStoreFile(const QString& path);
+// The file in use: by default settings.conf in the user's configuration folder under "smetria".
+QString storeFile();
+QString defaultStoreFile();
+
+} // namespace ym::settings

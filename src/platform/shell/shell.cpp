@@ -1,0 +1,157 @@
+#include "platform/shell/shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+
+namespace ym::shell {
+
+namespace {
+std::unique_ptr<QLockFile> g_lock;
+std::function<bool(const QString&)> g_opener;
+
+bool hiddenName(const QFileInfo& fi)
+{
+    return fi.fileName().startsWith('.');
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+bool byNameNoCase(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// The entries of folder named like name without regard to case, in a stable order.
+QStringList namesLike(const QString& folder, const QString& name, QDir::Filters kind)
+{
+    QStringList all = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryList(kind | QDir::NoDotAndDotDot);
+    QStringList found;
+    for (const QString& n : all)
+        if (QString::compare(n, name, Qt::CaseInsensitive) == 0)
+            found.append(n);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
+bool anotherCopyRunning(const QString& lockFolder)
+{
+    if (g_lock)
+        return false;
+    QString folder = lockFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(joined(folder, QStringLiteral("smetria.lock")));
+    // A lock is stale only when its owner has gone, never by its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        g_lock = std::move(lock);
+        return false;
+    }
+    // A lock that cannot be written at all is no sign of another copy.
+    return lock->error() == QLockFile::LockFailedError;
+}
+
+void releaseCopyLock()
+{
+    g_lock.reset();
+}
+
+bool fileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    return fi.isFile() && !hiddenName(fi);
+}
+
+bool folderExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(QDir::cleanPath(path));
+    return fi.isDir() && !hiddenName(fi);
+}
+
+QStringList listFiles(const QString& folder, const QString& ext)
+{
+    QString e = ext;
+    if (e.startsWith('.'))
+        e.remove(0, 1);
+    QDir dir(folder);
+    // Without QDir::Hidden, names beginning with "." stay out; name filters ignore letter case.
+    QStringList names = dir.entryList({QStringLiteral("*.") + e}, QDir::Files);
+    std::sort(names.begin(), names.end(), byNameNoCase);
+    return names;
+}
+
+bool makeWritable(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}
+
+QString findFileNoCase(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    if (fileExists(path))
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split('/');
+    QString cur = clean.startsWith('/') ? QStringLiteral("/") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty())
+            continue;
+        const bool last = i == parts.size() - 1;
+        const QString exact = joined(cur, part);
+        if (last ? QFileInfo(exact).isFile() : QFileInfo(exact).isDir()) {
+            cur = exact;
+            continue;
+        }
+        const QStringList like = namesLike(cur, part, last ? QDir::Files : QDir::Dirs);
+        if (like.isEmpty())
+            return {};
+        cur = joined(cur, like.first());
+    }
+    return fileExists(cur) ? cur : QString();
+}
+
+bool openInDesktop(const QString& path)
+{
+    if (g_opener)
+        return g_opener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setOpener(std::function<bool(const QString&)> opener)
+{
+    g_opener = std::move(opener);
+}
+
+QString normPath(const QString& text)
+{
+    QString s = text;
+    s.replace('\\', '/');
+    return s;
+}
+
+} // namespace ym::shell
