@@ -1106,8 +1106,8 @@ void Application::setVisible(bool visible)
     QStringList toOpen;
     QString folder;
     for (const auto& b : m_books) {
-        if (b->writtenVersion == b->version && !b->path.isEmpty()) {
-            if (!b->shown)
+        if (b->writtenVersion == b->version) {
+            if (!b->shown && !b->path.isEmpty())
                 toOpen << b->path; // a file opened or saved as it is
             b->shown = true;
             continue;
