@@ -852,6 +852,14 @@ Range Worksheet::Rows(int row) const
     return Range(m_sheet, {row, 1, row, kMaxCol});
 }
 
+Range Worksheet::Columns(int col) const
+{
+    sheet();
+    if (col < 1 || col > kMaxCol)
+        badArg(QStringLiteral("Столбец вне листа: %1").arg(col));
+    return Range(m_sheet, {1, col, kMaxRow, col});
+}
+
 Worksheet Worksheet::Copy(const Worksheet& before) const
 {
     const Sheet& src = sheet();
@@ -1199,6 +1207,11 @@ Range Application::Rows(const QString& rows) const
 Range Application::Rows(int row) const
 {
     return ActiveSheet().Rows(row);
+}
+
+Range Application::Columns(int col) const
+{
+    return ActiveSheet().Columns(col);
 }
 
 void Application::activate(const std::shared_ptr<Book>& b)

@@ -155,6 +155,7 @@ public:
     Range Cells(int row, const QString& colLetters) const;
     Range Rows(const QString& rows) const; // "12:12"
     Range Rows(int row) const;
+    Range Columns(int col) const;
     // A deep copy of this sheet in front of `before` (a sheet of another open workbook, or of this
     // one); the copy's workbook becomes the active one and the copy its active sheet.
     Worksheet Copy(const Worksheet& before) const;
@@ -252,6 +253,7 @@ public:
     Range Cells(int row, const QString& colLetters) const;
     Range Rows(const QString& rows) const;
     Range Rows(int row) const;
+    Range Columns(int col) const;
 
 private:
     friend class ym::excel::Workbooks;

@@ -642,21 +642,22 @@ void putRef(std::string& out, int row, int col)
 
 struct StringTable {
     QHash<QString, int> index;
-    std::vector<const QString*> items;
+    std::vector<QString> items; // shared copies: the hash moves its keys when it grows
     int count = 0;
     int id(const QString& s)
     {
         ++count;
-        auto it = index.find(s);
-        if (it != index.end())
+        auto it = index.constFind(s);
+        if (it != index.constEnd())
             return it.value();
         const int n = int(items.size());
-        it = index.insert(s, n);
-        items.push_back(&it.key());
+        index.insert(s, n);
+        items.push_back(s);
         return n;
     }
 };
 
+constexpr zip_uint32_t kDeflateLevel = 6;
 const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -883,10 +884,10 @@ std::string sharedStringsXml(const StringTable& sst)
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
     out += kMainNs;
     out += "\" count=\"" + std::to_string(sst.count) + "\" uniqueCount=\"" + std::to_string(sst.items.size()) + "\">";
-    for (const QString* s : sst.items) {
-        const bool keep = !s->isEmpty() && (s->front().isSpace() || s->back().isSpace());
+    for (const QString& s : sst.items) {
+        const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
         out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        putEscaped(out, *s);
+        putEscaped(out, s);
         out += "</t></si>";
     }
     out += "</sst>";
@@ -1055,8 +1056,10 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
         fail(path, QStringLiteral("не удалось записать (ошибка архива %1)").arg(err));
     for (const auto& [name, data] : parts) {
         zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-        if (!src || zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (src)
+        const zip_int64_t index = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        // zlib's default level, as other writers of the format use.
+        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
+            if (src && index < 0)
                 zip_source_free(src);
             const QString why = QString::fromUtf8(zip_strerror(za));
             zip_discard(za);

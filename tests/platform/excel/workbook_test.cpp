@@ -37,6 +37,8 @@ TEST_F(Workbook_, TypedValuesSurviveSavingAndReading)
     ws.range("A7").setFormula("=SUM(A4:A5)");
     ws.range("A8").setValue(true);
     ws.range("A9").setValue(QString("  пробелы  "));
+    for (int r = 1; r <= 3000; ++r) // enough distinct texts to grow the string table
+        ws.Cells(r, 3).setValue(QString("текст %1").arg(r));
     ws.range("A4").setValue(QVariant()); // cleared, format kept
     ws.range("A4").setValue(12.5);
 
@@ -55,6 +57,8 @@ TEST_F(Workbook_, TypedValuesSurviveSavingAndReading)
         EXPECT_EQ(s.range("A8").Value(), QVariant(true));
         EXPECT_EQ(s.range("A9").Value(), QVariant(QString("  пробелы  ")));
         EXPECT_FALSE(s.range("B1").Value().isValid());
+        EXPECT_EQ(s.range("C1").Value(), QVariant(QString("текст 1")));
+        EXPECT_EQ(s.range("C3000").Value(), QVariant(QString("текст 3000")));
     };
     check(ws, false);
     const QString path = dir() + "/values.xls"; // format 56 writes .xlsx whatever the extension
@@ -105,7 +109,7 @@ TEST_F(Workbook_, WritesKeepTheTemplateFormatsOfCellRowAndColumn)
 {
     Workbook wb = app->Workbooks().Add();
     Worksheet ws = wb.ActiveSheet();
-    ws.range("C:C").setNumberFormat("0.00");
+    ws.Columns(3).setNumberFormat("0.00");
     ws.range("5:5").Font().setBold(true);
     ws.range("D7").setNumberFormat("0.0");
     const QString tpl = saveAsTemplate(wb, "formats");
