@@ -1,5 +1,7 @@
 #include "helpers.h"
 
+#include "platform/values/values.h"
+
 #include <QProcess>
 
 using namespace ym::excel;
@@ -112,4 +114,50 @@ print("name", wb.defined_names["Итог"].attr_text)
                          "hidden True",
                          "name 'Наряд'!$B$2",
                      }));
+}
+
+// And the layer reads a workbook another writer made.
+TEST_F(Showing, ReadsAWorkbookOfAnotherWriter)
+{
+    const QString path = dir() + "/other.xlsx";
+    const char* script = R"(
+import sys, openpyxl
+from openpyxl.styles import Font
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Лист 1"
+ws["A1"] = "Наименование"
+ws["A1"].font = Font(bold=True)
+ws["B2"] = 2.5
+ws["B3"] = "=B2*2"
+ws["C4"] = "05"
+ws.merge_cells("A6:C6")
+ws.row_dimensions[7].hidden = True
+wb.defined_names.append(DefinedName("Старт", attr_text="'Лист 1'!$B$2"))
+wb.save(sys.argv[1])
+)";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, path});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+
+    Workbook wb = app->Workbooks().Open(path);
+    EXPECT_EQ(wb.Name(), "other.xlsx");
+    Worksheet ws = wb.ActiveSheet();
+    EXPECT_EQ(ws.Name(), "Лист 1");
+    EXPECT_EQ(ws.range("A1").Value(), QVariant(QString("Наименование")));
+    EXPECT_TRUE(ws.range("A1").Font().Bold());
+    EXPECT_EQ(ws.range("Старт").Value().toDouble(), 2.5);
+    EXPECT_EQ(ws.range("B3").Formula(), "=B2*2");
+    EXPECT_EQ(ws.range("C4").Value(), QVariant(QString("05")));
+    EXPECT_EQ(ws.range("B6").MergeArea().Address(), "$A$6:$C$6");
+    EXPECT_TRUE(ws.Rows(7).Hidden());
+
+    // Saved over itself: replaced whole, no temporary file left behind.
+    ws.range("D1").setValue(1.0);
+    wb.SaveAs(path);
+    wb.SaveAs(path);
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files | QDir::Hidden), QStringList({"other.xlsx"}));
+    EXPECT_THROW(wb.SaveAs(dir() + "/нет/файл.xlsx"), ym::VbError);
 }
