@@ -569,23 +569,6 @@ bool frmFeat::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool frmFeat::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, &frmFeat::subWindowStateChanged,
-                    Qt::UniqueConnection);
-        }
-    }
-    return QWidget::event(event);
-}
-
-void frmFeat::subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now)
-{
-    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-        Form_Activate();
-}
-
 void frmFeat::changeEvent(QEvent* event)
 {
     // Shown as a window of its own (not a child of the frame): its activation refills.
