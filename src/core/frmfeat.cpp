@@ -4,6 +4,7 @@
 #include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
+#include "core/mdimain.h"
 #include "core/registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
@@ -235,7 +236,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     txtName_Pop = line("txtName_Pop");
     Label8 = label("Label8", QStringLiteral("Подпись к меню"));
     SignForPrice = lines("SignForPrice", false);
-    SignForPrice->setFixedHeight(67);
+    SignForPrice->setFixedHeight(Twips(1005));
     Label41->setBuddy(tOrgName);
     Label7->setBuddy(txtName_Pop);
     Label8->setBuddy(SignForPrice);
@@ -255,7 +256,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     for (QLineEdit* e : {dNDS, GlobalNac})
         e->setFixedWidth(64);
     for (QLineEdit* e : {dKoefPrice, dKoefNorm})
-        e->setFixedWidth(2655 / 15);
+        e->setFixedWidth(Twips(2655));
     auto* right = new QVBoxLayout;
     auto* nacRow = new QHBoxLayout;
     nacRow->setSpacing(2);
@@ -583,6 +584,6 @@ void frmFeat::showEvent(QShowEvent* event)
     if (!m_placed) {
         m_placed = true;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->move(45 / 15, 330 / 15);
+            sub->move(Twips(45), Twips(330));
     }
 }

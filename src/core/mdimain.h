@@ -26,6 +26,12 @@ private:
     QMap<int, QIcon> m_images;
 };
 
+// Pixels of a size or position given in twips (15 twips to a pixel).
+constexpr int Twips(int twips)
+{
+    return twips / 15;
+}
+
 // The program's icon (window icon, about box).
 QIcon Program_Icon();
 
