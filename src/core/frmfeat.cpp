@@ -560,10 +560,12 @@ bool frmFeat::eventFilter(QObject* watched, QEvent* event)
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && (box == dNDS || box == GlobalNac)) {
         if (event->type() == QEvent::FocusOut) {
-            // Leaving the box for another control; not another window or a popup taking focus.
+            // Leaving the box for another control of this dialog; not another window, a child
+            // window of the frame or a popup taking the focus.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            const QWidget* next = QApplication::focusWidget();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                reason != Qt::MenuBarFocusReason)
+                reason != Qt::MenuBarFocusReason && (!next || isAncestorOf(next)))
                 numberBoxLeft(box, box == dNDS);
         }
     }
