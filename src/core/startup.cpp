@@ -3,9 +3,7 @@
 #include "core/dbconn.h"
 #include "core/errbox.h"
 #include "core/globals.h"
-#if __has_include("core/mdimain.h")
 #include "core/mdimain.h"
-#endif
 #include "core/perevod.h"
 #include "core/registry.h"
 #include "core/upgrade.h"
@@ -249,15 +247,11 @@ bool Main(const QStringList& args)
                ym::db::quoteIdentifier(Tb_Prod.trimmed());
     Fill_Units_Table();
 
-#if __has_include("core/mdimain.h")
     Main_Form = new mdiMain();
-#endif
     Menu_Sostav.ReDim(1);
     if (calcOpen)
         guarded(Check_Table_Margin);
-#if __has_include("core/mdimain.h")
     Main_Form->showMaximized();
-#endif
     Show_Mess(QStringLiteral("Программа загружена и готова к работе."));
     return true;
 }

@@ -8,9 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#if __has_include("core/mdimain.h")
 #include "core/mdimain.h"
-#endif
 
 namespace {
 
@@ -46,9 +44,7 @@ class Start : public startup_test::StartupTest {
 protected:
     void TearDown() override
     {
-#if __has_include("core/mdimain.h")
         delete Main_Form;
-#endif
         Main_Form = nullptr;
         Set_Second_Copy_Check({});
         StartupTest::TearDown();
@@ -79,14 +75,12 @@ TEST_F(Start, WithoutUnitGroupsTableStartsQuietlyWithConnectionFourMissing)
     EXPECT_EQ(Menu_Sostav.UBound(), 1);
     EXPECT_EQ(Menu_Sostav(1).Count(), 0);
     EXPECT_EQ(ym::db::Database::open(calcPath)->fieldNames("menu_name").size(), 3);
-#if __has_include("core/mdimain.h")
     ASSERT_NE(Main_Form, nullptr);
     EXPECT_TRUE(Main_Form->isVisible());
     EXPECT_TRUE(Main_Form->isMaximized());
     EXPECT_EQ(Main_Form->windowTitle(), "Сметрия [db101.mdb]");
     ASSERT_NE(Status_Label(), nullptr);
     EXPECT_EQ(Status_Label()->text(), "Программа загружена и готова к работе.");
-#endif
 }
 
 TEST_F(Start, WithUnitGroupsTableConnectionFourSharesTheCostingBase)
