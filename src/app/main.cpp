@@ -1,12 +1,13 @@
+#include "core/startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Сметрия"));
-    frame.resize(1024, 700);
-    frame.show();
+    // Closing the main window ends the program.
+    app.setQuitOnLastWindowClosed(true);
+    if (!Main(app.arguments().mid(1)))
+        return 0;
     return app.exec();
 }
