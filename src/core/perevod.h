@@ -23,10 +23,12 @@ void Load_Perevod();
 // Forgets the loaded copy (tests, or a restart of the store).
 void Reset_Perevod();
 
+// A rule counts only when all three fields are numbers and the unit is 1..4; the first rule of a
+// code wins. The piece weight is converted to grams through the unit's factor.
 // Whether the product has a rule.
 bool Is_Perevod(qint32 code);
 bool Has_Perevod(qint32 code);
-// The amount in grams as pieces; unchanged without a rule.
+// The amount in grams as pieces; unchanged without a rule or with a zero piece weight.
 double Perevod_Val(double grams, qint32 code);
 // The amount as a fraction of pieces ("2 1/2", with " шт." on the flag); the amount's own
 // text without a rule.

@@ -1,7 +1,96 @@
 #include "core/texts.h"
-double Summ_Out(const QString&) { return 0; }
-QString Month_Name(int, bool, bool) { return {}; }
-qint32 Get_GCD(qint32 a, qint32) { return a; }
-QString Fraction_Str(qint32, qint32) { return {}; }
-QString Sum_In_Rub(double, bool) { return {}; }
-QString Get_Week_Day(qint32, bool) { return {}; }
+
+#include "core/registry.h"
+#include "platform/values/values.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+QString capitalized(QString s, bool capital)
+{
+    if (capital && !s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+} // namespace
+
+double Summ_Out(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    double total = 0;
+    for (const QString& part : text.split(separators)) {
+        if (part.isEmpty())
+            continue;
+        double v = 0;
+        if (!ym::parseNumber(part, v))
+            return 0; // a garbled yield is no usable yield
+        total += v;
+    }
+    return total;
+}
+
+QString Month_Name(int month, bool capital, bool genitive)
+{
+    static const char* const nominative[] = {"январь", "февраль", "март", "апрель", "май", "июнь",
+                                             "июль", "август", "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    static const char* const genitiveNames[] = {"января", "февраля", "марта", "апреля", "мая", "июня",
+                                                "июля", "августа", "сентября", "октября", "ноября", "декабря"};
+    if (month < 1 || month > 12)
+        return QString();
+    return capitalized(QString::fromUtf8(genitive ? genitiveNames[month - 1] : nominative[month - 1]), capital);
+}
+
+qint32 Get_GCD(qint32 a, qint32 b)
+{
+    // b mod a == 0 gives a, otherwise gcd(b, a mod b); 64-bit so that no remainder overflows.
+    qint64 x = a, y = b;
+    while (y % x != 0) {
+        const qint64 r = x % y;
+        x = y;
+        y = r;
+    }
+    return qint32(x);
+}
+
+QString Fraction_Str(qint32 n, qint32 d)
+{
+    if (d == 0)
+        return QStringLiteral("-1");
+    if (n == 0)
+        return QStringLiteral("0");
+    const qint32 g = Get_GCD(n, d);
+    n /= g;
+    d /= g;
+    const qint32 w = n / d;
+    const qint32 r = n - w * d;
+    if (r == 0)
+        return QString::number(w);
+    const QString rest = QString::number(r) + QLatin1Char('/') + QString::number(d);
+    return w == 0 ? rest : QString::number(w) + QLatin1Char(' ') + rest;
+}
+
+QString Sum_In_Rub(double amount, bool shortWords)
+{
+    // Rounded to kopecks before the split, so 12.996 is 13 roubles 0 kopecks.
+    const double kopecksTotal = ym::roundEven(amount * 100.0);
+    const double roubles = std::trunc(kopecksTotal / 100.0);
+    const double kopecks = kopecksTotal - roubles * 100.0;
+    const QString rub = shortWords ? Reg_Get(15, QStringLiteral("sShortRub"), QStringLiteral("р."))
+                                   : Reg_Get(15, QStringLiteral("sFullRub"), QStringLiteral("руб."));
+    const QString kop = shortWords ? Reg_Get(15, QStringLiteral("sShortKop"), QStringLiteral("к."))
+                                   : Reg_Get(15, QStringLiteral("sFullKop"), QStringLiteral("коп."));
+    return ym::numberText(roubles + 0.0) + QLatin1Char(' ') + rub + QLatin1Char(' ') + ym::numberText(kopecks + 0.0)
+        + QLatin1Char(' ') + kop;
+}
+
+QString Get_Week_Day(qint32 day, bool capital)
+{
+    static const char* const names[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+    const QString name = day >= 1 && day <= 7 ? QString::fromUtf8(names[day - 1]) : QStringLiteral("н/д");
+    return capitalized(name, capital);
+}

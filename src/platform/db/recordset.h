@@ -61,7 +61,8 @@ public:
     void moveLast();
     void moveNext();
     void movePrevious();
-    // Relative move by n records from the current one; 3021 when it leaves the result.
+    // Relative move by n records from the current one (3021 without one); a move past either
+    // end leaves no current record.
     void move(int n);
 
     // Makes the first record meeting criteria current ("Код = 5", "Имя = ?" with params,
@@ -90,25 +91,27 @@ public:
 
 private:
     Recordset() = default;
-    bool current() const { return m_pos >= 0 && m_pos < int(m_rows.size()) && !m_deleted.value(m_pos); }
-    void load(const QString& sql, const QVariantList& params, bool tryRowid);
-    void loadRowBack(qint64 rowid, QVector<QVariant>& row) const;
-    QVariant convertFor(int column, const QVariant& value) const;
+    bool current() const { return !m_gap && m_pos >= 0 && m_pos < int(m_rows.size()); }
+    void load(const QString& sql, const QVariantList& params, bool withRowid);
+    void findKey();
+    void readBack(qint64 rowid, QVector<QVariant>& row) const;
+    QString target() const; // the quoted source table
 
     std::shared_ptr<Database> m_db;
     QStringList m_names;       // field names as shown
     QStringList m_origins;     // source column of each field, empty for expressions
     QStringList m_decltypes;   // declared type of each field
+    QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
     QVector<QVector<QVariant>> m_rows;
     QVector<qint64> m_rowids;
-    QVector<bool> m_deleted;
+    bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
     QVector<QVariant> m_buffer; // the record being edited or added
     QVector<bool> m_dirty;
     QHash<QString, int> m_index; // folded name -> field
-    QString m_autoField;         // the auto-numbered key column, if any
+    int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
 };
 
 } // namespace ym::db
