@@ -1,19 +1,13 @@
 #include "platform/values/values.h"
 #include "recipes/composition.h"
 
+#include "support/recipes_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 TEST(LineRecord, NewRecordIsEmpty)
 {

@@ -4,6 +4,8 @@
 #include "recipes/composition.h"
 #include "support/settings_fixture.h"
 
+#include "support/recipes_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,15 +35,7 @@ protected:
     TempSettings settings;
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 TEST_F(HsTextTest, FormsAndTheirPrecedence)
 {

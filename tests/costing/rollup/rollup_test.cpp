@@ -3,6 +3,8 @@
 #include "platform/values/values.h"
 #include "recipes/composition.h"
 
+#include "support/recipes_error.h"
+
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <utility>
@@ -54,20 +56,12 @@ protected:
     ym::ui::ScriptedDialogs dlg;
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 // Dish with a direct product and one semi-finished product of one product, worked by hand:
 //   semi-finished: Bel 6 x 50% = 3; folds its yield 30 into the dish's Netto;
 //   dish: Bel 2 + 3 = 5 (x 100%), Gir (4 + 2) x 50% = 3, MD 3 + 1 = 4, Kr 0 + 10 = 10,
-//   SV 40 + 10 = 50, then x (100 - AM 20) / 100 when l4 is 5.
+//   En 30 + 20 x 80% = 46, SV 40 + 10 = 50, then x (100 - AM 20) / 100 when l4 is 5.
 class OneSemiFinished : public RollupTest, public ::testing::WithParamInterface<std::pair<int, double>> {
 protected:
     void build(int tnVid)
@@ -77,11 +71,12 @@ protected:
         dish.AM(20);
         dish.NameND(QString()); // plain SV factor
         line("pro0002", "bld0001", "50", 60, 50,
-             {{HsField::Bel, 2}, {HsField::Gir, 4}, {HsField::MD, 3}, {HsField::SV, 40}, {HsField::Hol, 9}});
+             {{HsField::Bel, 2}, {HsField::Gir, 4}, {HsField::MD, 3}, {HsField::SV, 40}, {HsField::Hol, 9},
+              {HsField::En, 30}});
         line("pro0001", "pfx0001", "30", 40, 30,
              {{HsField::Bel, 6}, {HsField::Gir, 2}, {HsField::MD, 1}, {HsField::Kr, 10},
-              {HsField::SV, 10}, {HsField::UG_SV, 3}});
-        clsProds& semi = header("pfx0001", "bld0001", "", {{HsField::Bel, 50}});
+              {HsField::SV, 10}, {HsField::UG_SV, 3}, {HsField::En, 20}});
+        clsProds& semi = header("pfx0001", "bld0001", "", {{HsField::Bel, 50}, {HsField::En, 80}});
         semi.Brutto(5);
     }
 };
@@ -103,6 +98,7 @@ TEST_P(OneSemiFinished, DishTotals)
     EXPECT_DOUBLE_EQ(d.Gir(), 3);
     EXPECT_DOUBLE_EQ(d.MD(), 4);
     EXPECT_DOUBLE_EQ(d.Kr(), 10);
+    EXPECT_DOUBLE_EQ(d.En(), 46);
     EXPECT_DOUBLE_EQ(d.UG_SV(), 3); // summed, never scaled
     EXPECT_EQ(d.Hol(), 0);
     EXPECT_DOUBLE_EQ(d.SV(), sv);
