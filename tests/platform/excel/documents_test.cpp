@@ -92,7 +92,7 @@ TEST_F(Documents, PurchaseOrderGrowsTheTableOneRowAtATime)
     EXPECT_EQ(row, 13);
     app->Cells(row, 1).setValue(QString("Итого:"));
     app->Cells(row, sumCol).setFormula("=SUM(" + first + ":" + last + ")");
-    app->range(app->Cells(row, 1).Address(), app->Cells(row, sumCol).Address()).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    app->range(app->Cells(row, 1), app->Cells(row, sumCol)).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
     EXPECT_EQ(app->range("K13").Formula(), "=SUM($K$11:$K$12)");
 
     row = advance(row);
