@@ -815,8 +815,12 @@ Range Worksheet::range(const QString& address) const
 
 Range Worksheet::range(const QString& first, const QString& last) const
 {
-    const Range a = range(first);
-    const Range b = range(last);
+    return range(range(first), range(last));
+}
+
+Range Worksheet::range(const Range& a, const Range& b) const
+{
+    sheet();
     if (a.m_sheet != b.m_sheet)
         badArg(QStringLiteral("Диапазоны на разных листах"));
     const Rect& x = a.rect();
@@ -1185,6 +1189,11 @@ Range Application::range(const QString& address) const
 }
 
 Range Application::range(const QString& first, const QString& last) const
+{
+    return ActiveSheet().range(first, last);
+}
+
+Range Application::range(const Range& first, const Range& last) const
 {
     return ActiveSheet().range(first, last);
 }
