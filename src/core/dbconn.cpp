@@ -35,6 +35,18 @@ struct Conn_Obj {
 
 QList<Conn_Entry> g_table;
 QList<Conn_Obj> g_obj;
+// The last resolution, valid while neither the table nor the current path changed.
+quint64 g_generation = 0;
+struct {
+    quint64 generation = ~0ull;
+    QString current;
+    int index = -1;
+} g_resolved;
+
+void tableChanged()
+{
+    ++g_generation;
+}
 std::function<void()> g_end;
 
 QString normSeparators(QString path)
@@ -100,9 +112,15 @@ void ensureTable()
 // Index of the entry the current path resolves to; -1 (after the box) when none.
 int resolveIndex()
 {
-    for (int i = 0; i < int(g_table.size()); ++i)
-        if (g_table[i].Path == Conn_Current)
+    if (g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
+        g_resolved.current.size() == Conn_Current.size())
+        return g_resolved.index;
+    for (int i = 0; i < int(g_table.size()); ++i) {
+        if (g_table[i].Path == Conn_Current) {
+            g_resolved = {g_generation, Conn_Current, i};
             return i;
+        }
+    }
     Db_Msg(QString::fromUtf8(kNoConnection));
     return -1;
 }
@@ -156,6 +174,7 @@ const QList<Conn_Entry>& Conn_Table()
 
 void Connect_Init()
 {
+    tableChanged();
     g_table = {Conn_Entry{}};
     g_obj = {Conn_Obj{}};
     ym::db::setReferenceResolver(referencedFile);
@@ -163,6 +182,7 @@ void Connect_Init()
 
 void Conn_Reset()
 {
+    tableChanged();
     g_table.clear();
     g_obj.clear();
     Conn_Current.clear();
@@ -207,6 +227,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
                 return -1;
             }
         }
+        tableChanged();
         g_table.append(Conn_Entry{});
         g_obj.append(Conn_Obj{});
         return -1;
@@ -214,6 +235,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
     makeWritable(file);
 
     int self;
+    tableChanged();
     if (g_table[0].Path.isEmpty() && g_table[0].Number.isEmpty()) {
         g_table[0] = {fullPath, QStringLiteral("1")};
         g_obj[0] = Conn_Obj{};
@@ -297,6 +319,7 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     std::shared_ptr<Database> db = Database::open(actual.isEmpty() ? path : actual);
     std::shared_ptr<Recordset> rs = Recordset::open(db, source);
     Conn_Obj& c = g_obj[number - 1];
+    tableChanged();
     g_table[number - 1].Path = path;
     if (g_table[number - 1].Number.isEmpty())
         g_table[number - 1].Number = QString::number(number);
@@ -410,14 +433,28 @@ bool Rec_FindFirst(const QString& criteria, const QVariantList& params)
     return result(*c).findFirst(criteria, params);
 }
 
-ym::db::Field Fld(const QString& name)
+namespace {
+template <typename Name>
+ym::db::Field fieldOf(const Name& name)
 {
     Conn_Obj* c = resolve();
     if (!c)
-        return ym::db::Field::missing(name, ym::db::errNotFound, QString::fromUtf8(kNoConnection));
+        return ym::db::Field::missing(QString(name), ym::db::errNotFound, QString::fromUtf8(kNoConnection));
     if (!c->rs)
-        return ym::db::Field::missing(name, ym::db::errNoCurrent, QStringLiteral("Нет текущего результата запроса."));
+        return ym::db::Field::missing(QString(name), ym::db::errNoCurrent,
+                                      QStringLiteral("Нет текущего результата запроса."));
     return c->rs->field(name);
+}
+} // namespace
+
+ym::db::Field Fld(const QString& name)
+{
+    return fieldOf(name);
+}
+
+ym::db::Field Fld(const char* name)
+{
+    return fieldOf(name);
 }
 
 void Fld_Set(const QString& name, const QVariant& value)

@@ -16,14 +16,9 @@
 
 namespace {
 
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
 QRect place(int left, int top, int width, int height)
 {
-    return QRect(px(left), px(top), px(width), px(height));
+    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
 }
 
 // The band between the two panels shows the credits.
@@ -99,7 +94,7 @@ frmAbout2::frmAbout2(QWidget* parent, const QString& version, int build)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout2"));
-    setFixedSize(px(5715), px(4065));
+    setFixedSize(Twips(5715), Twips(4065));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -160,7 +155,7 @@ void frmAbout2::Tick()
 
 void frmAbout2::placeText()
 {
-    lblText->move(px(240), m_textTop / 15 - (m_textTop % 15 < 0 ? 1 : 0));
+    lblText->move(Twips(240), Twips(m_textTop) - (m_textTop % 15 < 0 ? 1 : 0));
 }
 
 void frmAbout2::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
+#include "core/mdimain.h"
 #include "core/registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
@@ -235,7 +236,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     txtName_Pop = line("txtName_Pop");
     Label8 = label("Label8", QStringLiteral("Подпись к меню"));
     SignForPrice = lines("SignForPrice", false);
-    SignForPrice->setFixedHeight(67);
+    SignForPrice->setFixedHeight(Twips(1005));
     Label41->setBuddy(tOrgName);
     Label7->setBuddy(txtName_Pop);
     Label8->setBuddy(SignForPrice);
@@ -255,7 +256,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     for (QLineEdit* e : {dNDS, GlobalNac})
         e->setFixedWidth(64);
     for (QLineEdit* e : {dKoefPrice, dKoefNorm})
-        e->setFixedWidth(2655 / 15);
+        e->setFixedWidth(Twips(2655));
     auto* right = new QVBoxLayout;
     auto* nacRow = new QHBoxLayout;
     nacRow->setSpacing(2);
@@ -559,31 +560,16 @@ bool frmFeat::eventFilter(QObject* watched, QEvent* event)
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && (box == dNDS || box == GlobalNac)) {
         if (event->type() == QEvent::FocusOut) {
-            // Leaving the box for another control; not another window or a popup taking focus.
+            // Leaving the box for another control of this dialog; not another window, a child
+            // window of the frame or a popup taking the focus.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            const QWidget* next = QApplication::focusWidget();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                reason != Qt::MenuBarFocusReason)
+                reason != Qt::MenuBarFocusReason && (!next || isAncestorOf(next)))
                 numberBoxLeft(box, box == dNDS);
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool frmFeat::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, &frmFeat::subWindowStateChanged,
-                    Qt::UniqueConnection);
-        }
-    }
-    return QWidget::event(event);
-}
-
-void frmFeat::subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now)
-{
-    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-        Form_Activate();
 }
 
 void frmFeat::changeEvent(QEvent* event)
@@ -600,6 +586,6 @@ void frmFeat::showEvent(QShowEvent* event)
     if (!m_placed) {
         m_placed = true;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->move(45 / 15, 330 / 15);
+            sub->move(Twips(45), Twips(330));
     }
 }

@@ -16,7 +16,7 @@ public:
     explicit frmFeat(QWidget* parent = nullptr);
 
     // Refills the controls that follow the store each time the window becomes active.
-    void Form_Activate();
+    Q_INVOKABLE void Form_Activate();
     // Writes a control's value under its own name in section "Calc" (nothing while loading).
     void SaveParam(QWidget* control);
     // Fills cTarget with the units of the costing base; with bTestDef it preselects the unit
@@ -49,12 +49,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-
-private slots:
-    void subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now);
 
 private:
     void loadFill();

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int twips(int t)
-{
-    return t / 15;
-}
-
 struct Registry {
     QMap<QString, Window_Factory> windows;
     QMap<QString, std::function<void()>> actions;
@@ -244,18 +239,25 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("Сметрия"));
     setWindowIcon(Program_Icon());
-    resize(twips(8400), twips(6855));
+    resize(Twips(8400), Twips(6855));
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub || sub == m_lastActive)
+            return;
+        m_lastActive = sub;
+        if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
+            QMetaObject::invokeMethod(w, "Form_Activate");
+    });
 
     pMain = new QStatusBar(this);
     pMain->setObjectName(QStringLiteral("pMain"));
     setStatusBar(pMain);
     lblMEss = new QLabel(pMain);
     lblMEss->setObjectName(QStringLiteral("lblMEss"));
-    lblMEss->setFixedWidth(twips(7575)); // the status line keeps its width
+    lblMEss->setFixedWidth(Twips(7575)); // the status line keeps its width
     pMain->addWidget(lblMEss);
     Set_Status_Label(lblMEss);
 

@@ -26,6 +26,12 @@ private:
     QMap<int, QIcon> m_images;
 };
 
+// Pixels of a size or position given in twips (15 twips to a pixel).
+constexpr int Twips(int twips)
+{
+    return twips / 15;
+}
+
 // The program's icon (window icon, about box).
 QIcon Program_Icon();
 
@@ -34,6 +40,8 @@ QIcon Program_Icon();
 // registered stays disabled. Registering again replaces the earlier registration.
 using Window_Factory = std::function<QWidget*()>;
 // The command shows the one window the factory makes, as a child window of the frame.
+// A window with an invokable Form_Activate() gets it called each time it becomes the active
+// child window (not when the frame itself comes back from another window or a message box).
 void Register_Window(const QString& command, Window_Factory factory);
 // The command runs the action (the price statement, the template commands).
 void Register_Action(const QString& command, std::function<void()> action);
@@ -93,4 +101,5 @@ private:
     QMap<QString, QAction*> m_commands;
     QMap<QString, QPointer<QMdiSubWindow>> m_open;
     QPointer<frmAbout2> m_about;
+    QPointer<QMdiSubWindow> m_lastActive;
 };

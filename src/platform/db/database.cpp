@@ -49,11 +49,11 @@ QString literal(const QVariant& v, const QString& type)
     QVariant stored = v;
     if (numeric) {
         try {
-            stored = toStored(v, type);
+            stored = toStored(v, columnKind(type));
         } catch (const VbError&) {
         }
     } else if (type.startsWith(QLatin1String("DATE"))) {
-        stored = toStored(v, type);
+        stored = toStored(v, columnKind(type));
     }
     if (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double)
         return QString::number(stored.toDouble(), 'g', 17);
@@ -137,7 +137,9 @@ std::shared_ptr<Database> Database::open(const QString& path)
     if (!QFileInfo(path).isFile())
         raise(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One user-interface thread uses a base: no per-call locking.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

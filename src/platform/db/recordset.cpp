@@ -19,7 +19,7 @@ Field Field::missing(const QString& name, int errNumber, const QString& descript
     return f;
 }
 
-QVariant Field::value() const
+const QVariant& Field::value() const
 {
     if (!m_exists)
         raise(m_err, m_errText);
@@ -471,7 +471,9 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     }
     m_names.clear();
     m_origins.clear();
-    m_decltypes.clear();
+    m_kinds.clear();
+    m_seen.clear();
+    m_seenUtf8.clear();
     m_tables.clear();
     m_index.clear();
     int expr = 1000;
@@ -487,24 +489,24 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
             name = QStringLiteral("Expr%1").arg(expr++);
         m_names.append(name);
         m_origins.append(own ? QString::fromUtf8(origin) : QString());
-        m_decltypes.append(QString::fromUtf8(decl));
+        m_kinds.append(int(columnKind(QString::fromUtf8(decl))));
         m_tables.append(table ? QString::fromUtf8(table) : QString());
         const QString key = fold(name);
         if (!m_index.contains(key))
             m_index.insert(key, i - first);
     }
-    m_rows.clear();
+    m_cells.clear();
+    m_text.clear();
     m_rowids.clear();
+    m_count = 0;
     while (st.step()) {
-        QVector<QVariant> row;
-        row.reserve(n - first);
         for (int i = first; i < n; ++i)
-            row.append(fromStored(st.raw(i), m_decltypes[i - first]));
-        m_rows.append(std::move(row));
+            m_cells.append(readCell(s, i));
         if (withRowid)
             m_rowids.append(sqlite3_column_int64(s, 0));
+        ++m_count;
     }
-    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_pos = m_count == 0 ? -1 : 0;
     m_gap = false;
     if (withRowid)
         findKey();
@@ -528,12 +530,133 @@ void Recordset::findKey()
             m_autoField = i;
 }
 
+Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
+{
+    Cell c;
+    c.type = quint8(sqlite3_column_type(s, column));
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        c.whole = sqlite3_column_int64(s, column);
+        break;
+    case SQLITE_FLOAT:
+        c.real = sqlite3_column_double(s, column);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, column))
+                                              : static_cast<const char*>(sqlite3_column_blob(s, column));
+        c.bytes = {qint32(m_text.size()), qint32(sqlite3_column_bytes(s, column))};
+        m_text.append(p, c.bytes.size);
+        break;
+    }
+    default:
+        c.whole = 0;
+    }
+    return c;
+}
+
+QVariant Recordset::at(int row, int field) const
+{
+    const Cell& c = cell(row, field);
+    const auto kind = ColumnKind(m_kinds[field]);
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        if (kind == ColumnKind::Integer || kind == ColumnKind::Any)
+            return c.whole >= INT_MIN && c.whole <= INT_MAX ? QVariant(int(c.whole)) : QVariant(qlonglong(c.whole));
+        return fromStored(QVariant(qlonglong(c.whole)), kind);
+    case SQLITE_FLOAT:
+        return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
+    case SQLITE_TEXT: {
+        const char* p = m_text.constData() + c.bytes.offset;
+        if (kind == ColumnKind::Date) {
+            const QDateTime d = parseStoredDate(p, c.bytes.size);
+            if (d.isValid())
+                return d;
+        }
+        const QString text = QString::fromUtf8(p, c.bytes.size);
+        return kind == ColumnKind::Text ? QVariant(text) : fromStored(QVariant(text), kind);
+    }
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(m_text.constData() + c.bytes.offset, c.bytes.size));
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> Recordset::rowAt(int row) const
+{
+    QVector<QVariant> out;
+    out.reserve(fieldCount());
+    for (int f = 0; f < fieldCount(); ++f)
+        out.append(at(row, f));
+    return out;
+}
+
+Recordset::Cell Recordset::toCell(const QVariant& value)
+{
+    Cell c;
+    c.whole = 0;
+    c.type = SQLITE_NULL;
+    if (isNull(value))
+        return c;
+    auto bytes = [&](const QByteArray& b, int type) {
+        c.type = quint8(type);
+        c.bytes = {qint32(m_text.size()), qint32(b.size())};
+        m_text.append(b);
+    };
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        c.type = SQLITE_INTEGER;
+        c.whole = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        c.type = SQLITE_INTEGER;
+        c.whole = value.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.type = SQLITE_FLOAT;
+        c.real = value.toDouble();
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        bytes(storedDate(value.toDateTime()).toUtf8(), SQLITE_TEXT);
+        break;
+    case QMetaType::QByteArray:
+        bytes(value.toByteArray(), SQLITE_BLOB);
+        break;
+    default:
+        bytes(value.toString().toUtf8(), SQLITE_TEXT);
+    }
+    return c;
+}
+
+void Recordset::setRow(int row, const QVector<QVariant>& values)
+{
+    for (int f = 0; f < fieldCount(); ++f)
+        m_cells[qsizetype(row) * m_names.size() + f] = toCell(values[f]);
+}
+
 QString Recordset::target() const
 {
     return quoteIdentifier(m_schema) + QLatin1Char('.') + quoteIdentifier(m_table);
 }
 
 int Recordset::fieldIndex(const QString& name) const
+{
+    const auto seen = m_seen.constFind(name);
+    if (seen != m_seen.constEnd())
+        return seen.value();
+    const int i = lookUp(name);
+    if (i >= 0)
+        m_seen.insert(name, i);
+    return i;
+}
+
+int Recordset::lookUp(const QString& name) const
 {
     const auto it = m_index.constFind(fold(name));
     if (it != m_index.constEnd())
@@ -557,16 +680,37 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
+int Recordset::fieldIndex(const char* name) const
+{
+    for (const auto& seen : m_seenUtf8)
+        if (qstrcmp(seen.first.constData(), name) == 0)
+            return seen.second;
+    const int i = fieldIndex(QString::fromUtf8(name));
+    if (i >= 0)
+        m_seenUtf8.append({QByteArray(name), i});
+    return i;
+}
+
 Field Recordset::field(const QString& name) const
 {
+    return fieldAt(fieldIndex(name), name);
+}
+
+Field Recordset::field(const char* name) const
+{
     const int i = fieldIndex(name);
+    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
+}
+
+Field Recordset::fieldAt(int i, const QString& name) const
+{
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_mode != EditNone)
         return Field(m_names[i], m_buffer[i]);
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], m_rows[m_pos][i]);
+    return Field(m_names[i], at(m_pos, i));
 }
 
 QVariant Recordset::value(int index) const
@@ -577,7 +721,7 @@ QVariant Recordset::value(int index) const
         return m_buffer[index];
     if (!current())
         noCurrent();
-    return m_rows[m_pos][index];
+    return at(m_pos, index);
 }
 
 void Recordset::setAbsolutePosition(int pos)
@@ -590,7 +734,7 @@ void Recordset::setAbsolutePosition(int pos)
 
 void Recordset::moveFirst()
 {
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         noCurrent();
     m_pos = 0;
     m_gap = false;
@@ -598,7 +742,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         noCurrent();
     m_pos = recordCount() - 1;
     m_gap = false;
@@ -640,7 +784,7 @@ bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
 {
     Criteria c(criteria, params, *this);
     for (int r = 0; r < recordCount(); ++r) {
-        const std::function<QVariant(int)> get = [&](int f) { return m_rows[r][f]; };
+        const std::function<QVariant(int)> get = [&](int f) { return at(r, f); };
         if (c.test(get)) {
             m_pos = r;
             m_gap = false;
@@ -659,8 +803,8 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         raise(errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_origins[i].isEmpty())
         raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(m_names[i]));
-    const QVariant stored = toStored(value, m_decltypes[i]);
-    m_buffer[i] = fromStored(stored, m_decltypes[i]);
+    const QVariant stored = toStored(value, ColumnKind(m_kinds[i]));
+    m_buffer[i] = fromStored(stored, ColumnKind(m_kinds[i]));
     m_dirty[i] = true;
 }
 
@@ -670,7 +814,7 @@ void Recordset::edit()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current())
         noCurrent();
-    m_buffer = m_rows[m_pos];
+    m_buffer = rowAt(m_pos);
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
 }
@@ -690,7 +834,7 @@ void Recordset::addNew()
             seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(m_schema)),
                                {m_table});
         const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
-        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), m_decltypes[m_autoField]);
+        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), ColumnKind(m_kinds[m_autoField]));
     }
     m_mode = EditAdd;
 }
@@ -709,7 +853,7 @@ void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
             continue;
         const auto c = columns.constFind(fold(m_origins[i]));
         if (c != columns.constEnd())
-            row[i] = fromStored(st.raw(c.value()), m_decltypes[i]);
+            row[i] = fromStored(st.raw(c.value()), ColumnKind(m_kinds[i]));
     }
 }
 
@@ -723,7 +867,7 @@ void Recordset::update()
         if (!m_dirty[i])
             continue;
         cols.append(quoteIdentifier(m_origins[i]));
-        values.append(toStored(m_buffer[i], m_decltypes[i]));
+        values.append(toStored(m_buffer[i], ColumnKind(m_kinds[i])));
     }
     if (m_mode == EditInProgress) {
         if (!cols.isEmpty()) {
@@ -734,7 +878,7 @@ void Recordset::update()
         }
         QVector<QVariant> row = m_buffer;
         readBack(m_rowids[m_pos], row);
-        m_rows[m_pos] = row;
+        setRow(m_pos, row);
     } else {
         if (cols.isEmpty()) {
             m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target()));
@@ -746,18 +890,19 @@ void Recordset::update()
                               .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                           values);
         }
-        const bool wasEmpty = m_rows.isEmpty();
+        const bool wasEmpty = m_count == 0;
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
         QVector<QVariant> row(fieldCount());
         for (int i = 0; i < fieldCount(); ++i)
             if (m_origins[i].isEmpty())
                 row[i] = m_buffer[i];
         readBack(rowid, row);
-        m_rows.append(row);
+        m_cells.resize(m_cells.size() + fieldCount());
+        setRow(m_count++, row);
         m_rowids.append(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)
-            m_pos = int(m_rows.size());
+            m_pos = m_count;
     }
     m_mode = EditNone;
     m_buffer.clear();
@@ -778,7 +923,8 @@ void Recordset::remove()
     if (!current() || m_mode != EditNone)
         noCurrent();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
-    m_rows.removeAt(m_pos);
+    m_cells.remove(qsizetype(m_pos) * m_names.size(), m_names.size());
+    --m_count;
     m_rowids.removeAt(m_pos);
     m_gap = true;
 }

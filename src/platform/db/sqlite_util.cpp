@@ -39,6 +39,11 @@ bool Statement::step()
 
 QVariant Statement::raw(int column) const
 {
+    return rawValue(m_stmt, column);
+}
+
+QVariant rawValue(sqlite3_stmt* m_stmt, int column)
+{
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
@@ -60,12 +65,44 @@ QString storedDate(const QDateTime& d)
     return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" from UTF-8 or UTF-16 units.
+template <typename Ch>
+QDateTime parseDate(const Ch* p, qsizetype n)
+{
+    if (n != 10 && n != 19)
+        return QDateTime();
+    auto num = [&](int from, int len, int& out) {
+        out = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            out = out * 10 + (p[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (!num(0, 4, y) || p[4] != '-' || !num(5, 2, mo) || p[7] != '-' || !num(8, 2, d))
+        return QDateTime();
+    if (n == 19 && (p[10] != ' ' || !num(11, 2, h) || p[13] != ':' || !num(14, 2, mi) || p[16] != ':' ||
+                    !num(17, 2, s)))
+        return QDateTime();
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+} // namespace
+
 QDateTime parseStoredDate(const QString& text)
 {
-    QDateTime d = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid() && text.size() == 10)
-        d = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return d;
+    return parseDate(text.utf16(), text.size());
+}
+
+QDateTime parseStoredDate(const char* utf8, qsizetype size)
+{
+    return parseDate(utf8, size);
 }
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
@@ -112,9 +149,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 
 namespace {
 
-enum class Kind { Any, Integer, Real, Boolean, Date, Text };
+using Kind = ColumnKind;
 
-Kind kindOf(const QString& decl)
+} // namespace
+
+ColumnKind columnKind(const QString& decl)
 {
     const QString d = decl.toUpper();
     if (d.isEmpty())
@@ -130,6 +169,8 @@ Kind kindOf(const QString& decl)
         return Kind::Text;
     return Kind::Real;
 }
+
+namespace {
 
 QVariant wholeOrLong(qlonglong v)
 {
@@ -167,12 +208,12 @@ double numberOf(const QVariant& v)
 
 } // namespace
 
-QVariant fromStored(const QVariant& raw, const QString& decl)
+QVariant fromStored(const QVariant& raw, ColumnKind kind)
 {
     if (isNull(raw))
         return QVariant();
     const bool whole = raw.typeId() == QMetaType::LongLong;
-    switch (kindOf(decl)) {
+    switch (kind) {
     case Kind::Boolean:
         if (whole || raw.typeId() == QMetaType::Double)
             return QVariant(raw.toDouble() != 0);
@@ -207,11 +248,11 @@ QVariant fromStored(const QVariant& raw, const QString& decl)
     return raw;
 }
 
-QVariant toStored(const QVariant& value, const QString& decl)
+QVariant toStored(const QVariant& value, ColumnKind kind)
 {
     if (isNull(value))
         return QVariant();
-    switch (kindOf(decl)) {
+    switch (kind) {
     case Kind::Any:
         return value;
     case Kind::Text:

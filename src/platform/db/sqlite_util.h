@@ -33,9 +33,15 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QString storedDate(const QDateTime& d);
 // A stored date text back as a date; an invalid date when the text is none.
 QDateTime parseStoredDate(const QString& text);
+QDateTime parseStoredDate(const char* utf8, qsizetype size);
+// What a declared column type holds; Any for expressions (no declared type).
+enum class ColumnKind { Any, Integer, Real, Boolean, Date, Text };
+ColumnKind columnKind(const QString& decltype_);
 // Reads a stored value as the declared type shows it (dates, Booleans, numbers).
-QVariant fromStored(const QVariant& raw, const QString& decltype_);
+QVariant fromStored(const QVariant& raw, ColumnKind kind);
+// A column of the current row by its storage class.
+QVariant rawValue(sqlite3_stmt* stmt, int column);
 // Converts a value for a column of the declared type; 3421 when it cannot hold it.
-QVariant toStored(const QVariant& value, const QString& decltype_);
+QVariant toStored(const QVariant& value, ColumnKind kind);
 
 } // namespace ym::db

@@ -239,9 +239,15 @@ TEST_F(SettingsDialogTest, EmptyVatRateIsReportedWhenLeft)
     EXPECT_EQ(dlg.last().text, "Укажите числовое значение!\r\r\rКод: 0");
     EXPECT_EQ(section("Calc").value("dNDS"), "");
     dlg.clear();
+
+    // Focus moving on to another control of the dialog reformats the rate.
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->dNDS->setFocus(Qt::TabFocusReason);
     type(f->dNDS, QStringLiteral("20"));
-    leave(f->dNDS);
+    f->bShowRUB->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(dlg.boxes().isEmpty());
+    EXPECT_EQ(f->dNDS->text(), "20,00");
     EXPECT_EQ(section("Calc").value("dNDS"), "20,00");
 }
 

@@ -18,15 +18,7 @@ int sign(int x)
     return (x > 0) - (x < 0);
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ym::test::errorOf;
 
 class DbLayer : public ::testing::Test {
 protected:

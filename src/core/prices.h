@@ -1,0 +1,33 @@
+#pragma once
+// Prices: a product's price for an outlet, the sale price of a dish line, the global mark-up and
+// a unit's coefficient. Mark-ups m in per cent are applied as x * (100 + m) / 100; nothing here
+// rounds a price.
+#include <QVariant>
+#include <QtGlobal>
+
+class Composition;
+
+// The price of a product from its price row: the row of supplier (0: the product's only row with
+// a supplier), 0 unless exactly one row matches. Raised by the row's own mark-up (applyRowNac),
+// by the product's rule for the outlet, times the unit's coefficient (applyKoef), then by the
+// global mark-up and last by the outlet's own mark-up rounded to a whole per cent. Code 0 is
+// priced as code 1. Leaves connection 1 current.
+double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef);
+
+// The sale price of dish line index of a composition: the sum of its product lines' costs (a
+// piece-counted product's cost per piece), raised by markup and, when "bNDS" is 1, by "dNDS".
+// 0 past the last element or for an element without lines.
+double Get_Price_Bludo(Composition& composition, qint32 index, double markup);
+// The same on the program's composition.
+double Get_Price_Bludo(qint32 index, double markup);
+
+// The global mark-up in per cent ("GlobalNac" of "Calc"); 0 for an empty text, 13 for a text
+// that is no number.
+double Get_GlobalNac();
+
+// A number stored in a base: a number, or a text with "." or "," as the decimal point; a text
+// that is no number fails with 13, Null with 94.
+double Base_Number(const QVariant& value);
+
+// The coefficient of a unit (per unit to per gram); 1 unless exactly one unit row has the id.
+double Get_Koef_EdI(qint32 unit);

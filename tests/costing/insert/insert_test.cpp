@@ -1,0 +1,276 @@
+#include "costing/addbludo.h"
+
+#include "core/dbconn.h"
+#include "core/prices.h"
+#include "costing/register.h"
+#include "platform/ui/dialogs.h"
+#include "platform/values/clock.h"
+#include "platform/values/values.h"
+#include "recipes/composition.h"
+#include "support/prices_bases.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ym::test::PricesBases;
+
+const char* const kFailure = "Ошибка выполнения функции. Описание:";
+
+// Recipe "Борщ" of yield 150/50 (200) with four products, priced per kilogram at outlet 1:
+//   code 1 Свекла   100/80 g, 40 руб/кг, seasonal, March 75 %, April unset
+//   code 2 Картофель 60.5/50 g, 30 руб/кг, not seasonal
+//   code 3 Соль        2/2 g, 10 руб/кг, seasonal without a percentage
+//   code 4 Лук        20/16 g, 50 руб/кг, seasonal, March 0 % (kept whole)
+// "Каша" has a cost of 97.30 at yield 100; "Кисель" a cost of 100 at yield 200.
+class Insert : public PricesBases {
+protected:
+    void SetUp() override
+    {
+        PricesBases::SetUp();
+        bl(QStringLiteral(
+            "INSERT INTO bl_first (l1, l2, l3, l13, l14, l15, l17, l18, l20, l21) VALUES"
+            " ('Борщ', '150/50', '110', '0', NULL, 'bld0001', NULL, NULL, NULL, NULL),"
+            " ('Борщ', NULL, NULL, 'bld0001', '1', 'pro0002', '100', '80', 'Свекла', 'Свекла столовая'),"
+            " ('Борщ', NULL, NULL, 'bld0001', '2', 'pro0003', '60.5', '50', 'Картофель', 'Картофель молодой'),"
+            " ('Борщ', NULL, NULL, 'bld0001', '3', 'pro0004', '2', '2', 'Соль', 'Соль поваренная'),"
+            " ('Борщ', NULL, NULL, 'bld0001', '4', 'pro0005', '20', '16', 'Лук', 'Лук репчатый'),"
+            " ('Каша', '100', NULL, '0', NULL, 'bld0006', NULL, NULL, NULL, NULL),"
+            " ('Каша', NULL, NULL, 'bld0006', '5', 'pro0007', '100', '90', 'Крупа', 'Крупа гречневая'),"
+            " ('Кисель', '200', '7', '0', NULL, 'bld0008', NULL, NULL, NULL, NULL),"
+            " ('Кисель', NULL, NULL, 'bld0008', '6', 'pro0009', '100', '100', 'Ягоды', 'Ягоды'),"
+            " ('Без выхода', '', NULL, '0', NULL, 'bld0010', NULL, NULL, NULL, NULL),"
+            " ('Без выхода', NULL, NULL, 'bld0010', '6', 'pro0011', '10', '10', 'Ягоды', 'Ягоды'),"
+            " ('Нулевой выход', '0', NULL, '0', NULL, 'bld0012', NULL, NULL, NULL, NULL),"
+            " ('Пустое', '250', NULL, '0', NULL, 'bld0013', NULL, NULL, NULL, NULL),"
+            " ('Без брутто', '100', NULL, '0', NULL, 'bld0014', NULL, NULL, NULL, NULL),"
+            " ('Без брутто', NULL, NULL, 'bld0014', '2', 'pro0015', '0', '12.5', 'Картофель', 'Картофель'),"
+            " ('Без брутто', NULL, NULL, 'bld0014', '1', 'pro0016', '0', '0', 'Свекла', 'Свекла');"));
+        prod(QStringLiteral(
+            "INSERT INTO dt010 (\"Код\", \"Имя\", \"Потери3\", \"Потери4\", l72) VALUES"
+            " (1, 'Свекла', 75, NULL, 1), (2, 'Картофель', 50, 50, 0), (3, 'Соль', NULL, NULL, 1),"
+            " (4, 'Лук', 0, NULL, 1), (5, 'Крупа', 50, 50, NULL);"));
+        calc(QStringLiteral(
+            "INSERT INTO dt105 (ID, Pref, Koef) VALUES (2, 'кг', 0.001);"
+            "INSERT INTO dt103 (ID, l1, l2) VALUES (1, 'Столовая', NULL);"
+            "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (1, 1, 40, 0, 2), (2, 1, 30, 0, 2),"
+            " (3, 1, 10, 0, 2), (4, 1, 50, 0, 2), (5, 1, 973, 0, 2), (6, 1, 1000, 0, 2);"));
+        comp.Menu_Rations.ReDim(2);
+        comp.Menu_Sostav.ReDim(1);
+    }
+
+    // Adds a dish to section 2 of comp at outlet 1, registered; returns the yield text used.
+    QString add(const QString& dish, const QString& out, double markup = 20, double rub = 0, bool reg = true)
+    {
+        QString o = out;
+        double m = markup;
+        Add_Bludo_To_Menu(comp, dish, QStringLiteral("bl_first"), o, 2, 1, reg, m, rub);
+        lastMarkup = m;
+        return o;
+    }
+    clsProds& dish(int n) { return *comp.Menu_Rations(2).colBludo()->Item(n)->clsProds(); }
+    clsProds& line(int slot, int n) { return *comp.Menu_Sostav(slot).Item(n)->clsProds(); }
+
+    Composition comp;
+    double lastMarkup = 0;
+};
+
+TEST_F(Insert, MassesCostsSeasonsAndRegister)
+{
+    const int programSlots = Menu_Sostav.UBound();
+    EXPECT_EQ(add(QStringLiteral("Борщ"), QStringLiteral("300")), QStringLiteral("300"));
+
+    ASSERT_EQ(comp.Menu_Rations(2).colBludo()->Count(), 1);
+    const clsProds& d = dish(1);
+    EXPECT_EQ(d.FullName(), QStringLiteral("Борщ"));
+    EXPECT_EQ(d.ShortName(), QStringLiteral("Борщ"));
+    EXPECT_EQ(d.out(), QStringLiteral("300"));
+    EXPECT_EQ(d.ID(), QStringLiteral("1"));
+    EXPECT_EQ(d.ID_Prod(), QStringLiteral("bl_first"));
+    EXPECT_EQ(d.ID_Price(), QStringLiteral("110"));
+    EXPECT_DOUBLE_EQ(d.SV(), 20);
+    EXPECT_TRUE(d.KodText().isEmpty()); // every composition display is off
+    EXPECT_EQ(comp.Menu_Sostav.UBound(), 1);
+
+    struct Expect {
+        const char* kod;
+        const char* full;
+        double brutto, netto, cost;
+    };
+    const Expect lines[] = {
+        {"1", "Свекла столовая", 160, 120, 6.4},      // 150 g by the recipe, 120 / 75 %
+        {"2", "Картофель молодой", 90.75, 75, 2.7225}, // not seasonal
+        {"3", "Соль поваренная", 3, 3, 0.03},           // no percentage: unchanged
+        {"4", "Лук репчатый", 24, 24, 1.2},             // 0 %: brutto = netto, cost 1.5 x 24 / 30
+    };
+    ASSERT_EQ(comp.Menu_Sostav(1).Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i + 1);
+        const clsProds& l = line(1, i + 1);
+        EXPECT_EQ(l.KodText(), QString::fromLatin1(lines[i].kod));
+        EXPECT_EQ(l.FullName(), QString::fromUtf8(lines[i].full));
+        EXPECT_NEAR(l.Brutto(), lines[i].brutto, 1e-9);
+        EXPECT_NEAR(l.Netto(), lines[i].netto, 1e-9);
+        EXPECT_NEAR(l.En(), lines[i].cost, 1e-9);
+        EXPECT_EQ(l.NameND(), QStringLiteral("Борщ"));
+        EXPECT_EQ(l.out(), QStringLiteral("300"));
+        EXPECT_EQ(l.ID(), QStringLiteral("Первые блюда"));
+        EXPECT_EQ(l.Num_Norm(), QStringLiteral("1"));
+        EXPECT_EQ(l.Num_In_Base(), QStringLiteral("1"));
+        EXPECT_EQ(l.ID_MB(), 1);
+        EXPECT_EQ(l.ID_Prod(), QStringLiteral("15.03.2026 10:00:00"));
+        EXPECT_EQ(l.ID_Price(), QStringLiteral("0:00:00"));
+    }
+    EXPECT_EQ(line(1, 2).ShortName(), QStringLiteral("Картофель"));
+    EXPECT_NEAR(Get_Price_Bludo(comp, 1, 0), 6.4 + 2.7225 + 0.03 + 1.2, 1e-9);
+
+    ASSERT_EQ(dlg->boxes().size(), 2);
+    EXPECT_EQ(dlg->boxes()[0].text, QStringLiteral("Для продукта: Соль поваренная\rИмеется нулевое значение выхода\r"
+                                                   "frmMenu\rAdd_Bludo_To_Menu\rКод: 0"));
+    EXPECT_EQ(dlg->boxes()[1].text, QStringLiteral("Для продукта: Лук репчатый в базе установлена сохранность 100%\r"
+                                                   "Корректировка массы брутто завершена ошибкой\r\r\rКод: 0"));
+    EXPECT_EQ(Menu_Sostav.UBound(), programSlots); // the program's composition is not touched
+
+    // The second costing of the dish, at the recipe's own yield, takes a slot of its own.
+    dlg->clear();
+    ym::setClock(QDateTime(QDate(2026, 4, 2), QTime(9, 30, 0)));
+    EXPECT_EQ(add(QStringLiteral("Борщ"), QStringLiteral("0")), QStringLiteral("150/50"));
+    EXPECT_EQ(dish(2).ID(), QStringLiteral("2"));
+    EXPECT_EQ(comp.Menu_Sostav.UBound(), 2);
+    const clsProds& beet = line(2, 1);
+    EXPECT_EQ(beet.out(), QStringLiteral("150/50"));
+    // April has no percentage for it: the recipe's brutto and its cost stay.
+    EXPECT_NEAR(beet.Brutto(), 100, 1e-9);
+    EXPECT_NEAR(beet.En(), 4, 1e-9);
+    EXPECT_EQ(beet.Num_Norm(), QStringLiteral("1"));
+    EXPECT_EQ(beet.Num_In_Base(), QStringLiteral("2"));
+    EXPECT_EQ(beet.ID_MB(), 2);
+    EXPECT_EQ(beet.ID_Prod(), QStringLiteral("02.04.2026 9:30:00"));
+    EXPECT_EQ(beet.ID_Price(), QStringLiteral("15.03.2026 10:00:00"));
+    EXPECT_TRUE(dlg->boxes()[0].text.startsWith(QStringLiteral("Для продукта: Свекла столовая\rИмеется нулевое")));
+    EXPECT_EQ(line(1, 1).Brutto(), 160); // the first costing keeps its lines
+}
+
+TEST_F(Insert, MarkupSettlement)
+{
+    struct Case {
+        const char* what;
+        const char* dish;
+        const char* longPrice;
+        const char* vat;
+        double markup, rub;
+        double sv;         // the dish line's mark-up afterwards
+        double price;      // its sale price with that mark-up
+        double markupBack; // what the caller's mark-up holds afterwards
+    };
+    const Case cases[] = {
+        {"whole price 116.76 -> 117", "Каша", "1", "0", 20, 0, 117 / 97.3 * 100 - 100, 117, 20},
+        {"option off", "Каша", "0", "0", 20, 0, 20, 116.76, 20},
+        {"whole price with VAT", "Кисель", "1", "1", 20, 0, 142 / 118.0 * 100 - 100, 142, 20},
+        {"roubles to per cent", "Кисель", "0", "0", 20, 10, 30, 130, 30},
+        {"roubles replace the whole price", "Кисель", "1", "0", 20, 10.4, 30.4, 130.4, 30.4},
+        {"roubles added with VAT", "Кисель", "0", "1", 20, 11.8, 30, 153.4, 30},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        option(QStringLiteral("bLongPrice"), QString::fromLatin1(c.longPrice));
+        option(QStringLiteral("bNDS"), QString::fromLatin1(c.vat));
+        add(QString::fromUtf8(c.dish), QString(), c.markup, c.rub);
+        ++n;
+        const clsProds& d = dish(n);
+        EXPECT_NEAR(d.SV(), c.sv, 1e-9);
+        EXPECT_NEAR(Get_Price_Bludo(comp, n, d.SV()), c.price, 1e-9);
+        EXPECT_NEAR(lastMarkup, c.markupBack, 1e-9);
+    }
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+TEST_F(Insert, DishesThatCannotBeAdded)
+{
+    struct Case {
+        const char* dish;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Без выхода", "Ошибка в блюде.\rВозможно для данной рецептуры не указан выход"},
+        {"Нет такого", "Ошибка в блюде.\rВозможно для данной рецептуры не указан выход"},
+        {"Нулевой выход", "Невозможно определить выход данной рецептуры\rfrmMenu\rAdd_Bludo_To_Menu\rКод: 0"},
+        {"Пустое", "В блюде нет продуктов!\rДобавление невозможно"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dish);
+        dlg->clear();
+        QString out = QStringLiteral("100");
+        double m = 20;
+        Add_Bludo_To_Menu(comp, QString::fromUtf8(c.dish), QStringLiteral("bl_first"), out, 2, 1, true, m, 0);
+        ASSERT_EQ(dlg->boxes().size(), 1);
+        EXPECT_EQ(dlg->last().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(comp.Menu_Rations(2).colBludo()->Count(), 0);
+        EXPECT_EQ(comp.Menu_Sostav.UBound(), 1);
+        EXPECT_EQ(comp.Menu_Sostav(1).Count(), 0);
+    }
+    // A dish without products behind another dish: its slot is dropped again.
+    add(QStringLiteral("Кисель"), QString());
+    add(QStringLiteral("Пустое"), QString());
+    EXPECT_EQ(comp.Menu_Rations(2).colBludo()->Count(), 1);
+    EXPECT_EQ(comp.Menu_Sostav.UBound(), 1);
+    EXPECT_EQ(comp.Menu_Sostav(1).Count(), 1);
+
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 1); // only Кисель was registered
+}
+
+TEST_F(Insert, ZeroBruttoAndItsSeasonalCost)
+{
+    add(QStringLiteral("Без брутто"), QString());
+    const clsProds& potato = line(1, 1);
+    EXPECT_DOUBLE_EQ(potato.Brutto(), 12.5); // taken from netto
+    EXPECT_DOUBLE_EQ(potato.En(), 0.375);
+    const clsProds& beet = line(1, 2);
+    EXPECT_EQ(beet.Brutto(), 0);
+    EXPECT_EQ(beet.En(), 0); // a finite cost, no nan
+    const QStringList t = texts();
+    ASSERT_EQ(t.size(), 4);
+    EXPECT_EQ(t[0], QStringLiteral("Для компонента:Картофель\rзакладка по брутто равна нулю, сметрия невозможна!\r\r\rКод: 0"));
+    EXPECT_EQ(t[1], QStringLiteral("Масса брутто приравнена к массе нетто!"));
+    EXPECT_EQ(dlg->boxes()[1].style, ym::ui::vbOKOnly | ym::ui::vbInformation);
+    EXPECT_TRUE(t[2].startsWith(QStringLiteral("Для компонента:Свекла\r")));
+    // The seasonal cost of a line without brutto cannot be scaled: the old failure, reported.
+    EXPECT_TRUE(t[3].startsWith(QString::fromUtf8(kFailure))) << t[3].toStdString();
+    EXPECT_TRUE(t[3].endsWith(QStringLiteral("\rmMenu\rAdd_Bludo_To_Menu\rКод: 11"))) << t[3].toStdString();
+}
+
+TEST_F(Insert, RegisterKeysAboveTheOld16BitLimit)
+{
+    calc(QStringLiteral("INSERT INTO \"Реестр_Калькуляций\" (\"Код\", \"Код_Карты\", \"Дата\", \"Имя_Карты\", "
+                        "\"Код_Калькуляции\") VALUES (40000, 1, '2026-01-01 00:00:00', 'Другое', 1);"));
+    add(QStringLiteral("Кисель"), QString());
+    EXPECT_EQ(line(1, 1).ID_MB(), 40001);
+    EXPECT_EQ(line(1, 1).Num_Norm(), QStringLiteral("2"));
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+TEST_F(Insert, RegisterOffOrMissing)
+{
+    option(QStringLiteral("bLongPrice"), QStringLiteral("1"));
+    add(QStringLiteral("Каша"), QString(), 20, 0, false);
+    EXPECT_TRUE(line(1, 1).Num_Norm().isEmpty());
+    EXPECT_EQ(line(1, 1).ID_MB(), 0);
+    EXPECT_TRUE(line(1, 1).ID_Prod().isEmpty());
+    EXPECT_NEAR(Get_Price_Bludo(comp, 1, dish(1).SV()), 117, 1e-9);
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 0);
+
+    // Without the register table the failure is reported, and the mark-up is left as given.
+    calc(QStringLiteral("DROP TABLE \"Реестр_Калькуляций\";"));
+    dlg->clear();
+    add(QStringLiteral("Каша"), QString(), 20, 0, true);
+    EXPECT_TRUE(line(2, 1).Num_Norm().isEmpty());
+    EXPECT_NEAR(line(2, 1).En(), 97.3, 1e-9);
+    EXPECT_DOUBLE_EQ(dish(2).SV(), 20);
+    ASSERT_FALSE(dlg->boxes().isEmpty());
+    EXPECT_TRUE(dlg->last().text.startsWith(QString::fromUtf8(kFailure))) << dlg->last().text.toStdString();
+}
+
+} // namespace
