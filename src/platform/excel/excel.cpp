@@ -1,9 +1,9 @@
 #include "platform/excel/excel.h"
+#include "platform/shell/shell.h"
 
 #include "platform/excel/model.h"
 #include "platform/values/values.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,7 +20,6 @@ using detail::Xf;
 
 namespace {
 
-Opener g_opener;
 QString g_outputFolder;
 
 [[noreturn]] void badArg(const QString& what)
@@ -1144,7 +1143,7 @@ void Application::setVisible(bool visible)
         }
     }
     for (const QString& p : toOpen)
-        openFile(p);
+        ym::shell::openInDesktop(p);
 }
 
 void Application::Quit()
@@ -1245,18 +1244,6 @@ std::shared_ptr<Book> Application::adopt(std::shared_ptr<Book> b, const QString&
 }
 
 // ---- opener and output folder ---------------------------------------------------------------
-
-void setOpener(Opener opener)
-{
-    g_opener = std::move(opener);
-}
-
-bool openFile(const QString& path)
-{
-    if (g_opener)
-        return g_opener(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 void setOutputFolder(const QString& folder)
 {

@@ -279,11 +279,6 @@ private:
     } m_clip;
 };
 
-// Hands a written file to the desktop's program; the default opens it with QDesktopServices.
-using Opener = std::function<bool(const QString& path)>;
-void setOpener(Opener opener); // empty restores the default
-bool openFile(const QString& path);
-
 // Where showing the application writes workbooks: the documents folder's "Сметрия" unless set.
 void setOutputFolder(const QString& folder); // empty restores the default
 QString outputFolder();
