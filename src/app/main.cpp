@@ -1,12 +1,17 @@
+#include "core/globals.h"
+#include "core/mdimain.h"
+#include "core/startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Сметрия"));
-    frame.resize(1024, 700);
-    frame.show();
-    return app.exec();
+    if (!Main(app.arguments().mid(1)))
+        return 0;
+    // Closing the main window (the last one) ends the program.
+    const int rc = app.exec();
+    delete Main_Form;
+    Main_Form = nullptr;
+    return rc;
 }

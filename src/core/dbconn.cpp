@@ -1,42 +1,605 @@
 #include "core/dbconn.h"
 
+#include "core/errbox.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "platform/settings/settings.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
 
-// Stubs until the layer lands.
-namespace {
-[[noreturn]] void notYet() { ym::raise(5, QStringLiteral("not built yet")); }
-QList<Conn_Entry> g_table;
-}
+#include <QFileInfo>
+#include <cstdlib>
+#include <memory>
+
+using ym::db::Database;
+using ym::db::Recordset;
+using ym::ui::MsgBox;
 
 QString Conn_Current;
 qint32 Conn_Pos = -1;
 
-const QList<Conn_Entry>& Conn_Table() { return g_table; }
-void Connect_Init() { g_table = {Conn_Entry{}}; }
-void Conn_Reset() { g_table.clear(); Conn_Current.clear(); Conn_Pos = -1; }
-void Set_Conn_End(std::function<void()>) {}
-qint32 ConnectSet(const QString&, const QString&, bool, const QString&, const QString&) { notYet(); }
-void Base_Select(const QString&) { notYet(); }
-void Base_Reopen(qint32, const QString&, const QString&) { notYet(); }
-ym::db::Database* Base_Db() { return nullptr; }
-void Db_Msg(const QString&) { notYet(); }
-void Rec_Open(const QString&, const QVariantList&) { notYet(); }
-qint32 Rec_Count() { notYet(); }
-qint32 Rec_Pos() { notYet(); }
-void Rec_MoveFirst() { notYet(); }
-void Rec_MoveNext() { notYet(); }
-void Rec_MoveLast() { notYet(); }
-void Rec_MovePrevious() { notYet(); }
-void Rec_Move(qint32, qint32) { notYet(); }
-bool Rec_FindFirst(const QString&, const QVariantList&) { notYet(); }
-ym::db::Field Fld(const QString&) { notYet(); }
-void Fld_Set(const QString&, const QVariant&) { notYet(); }
-void Rec_Edit() { notYet(); }
-void Rec_Update() { notYet(); }
-void Rec_AddNew() { notYet(); }
-void Rec_Delete() { notYet(); }
-bool flExist(const QString&) { notYet(); }
-bool tbExist(const QString&) { notYet(); }
-void Create_New_Fields(const QString&, const QString&, qint32, const QVariant&) { notYet(); }
-void Create_Table_Reg() { notYet(); }
-void Check_Table_Margin() { notYet(); }
+namespace {
+
+const char* const kNoConnection = "Нет такого подключения к базе";
+const char* const kNoRecords = "Текущая база (результат выполнения запроса) не содержит записей";
+const char* const kModuleNew = "Работа_с_БД_Новая";
+const char* const kModuleOld = "Работа_с_ДБ_новая";
+
+// The engine objects behind one entry.
+struct Conn_Obj {
+    std::shared_ptr<Database> db;
+    std::shared_ptr<Recordset> rs;
+    int leader = 0;    // an entry connected to the file of an earlier entry follows that entry
+    QString startPath; // the path it was connected with, which "[path]." references name
+};
+
+QList<Conn_Entry> g_table;
+QList<Conn_Obj> g_obj;
+// The last resolution, valid while neither the table nor the current path changed.
+quint64 g_generation = 0;
+struct {
+    quint64 generation = ~0ull;
+    QString current;
+    int index = -1;
+} g_resolved;
+
+void tableChanged()
+{
+    ++g_generation;
+}
+std::function<void()> g_end;
+
+QString normSeparators(const QString& path)
+{
+    return ym::shell::normPath(path);
+}
+
+QString baseFolder()
+{
+    return normSeparators(Path_Bases + '/' + Path_DB);
+}
+
+// The file to open for a path: the path itself, or a file whose name differs only in case;
+// empty when missing (a hidden file counts as missing).
+QString existingFile(const QString& path)
+{
+    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
+        return QString();
+    return ym::shell::findFileNoCase(path);
+}
+
+// Where the folder settings live, for the cannot-connect box.
+QString settingsLocation()
+{
+    return QStringLiteral("[%1: %2\\%3]").arg(ym::settings::storeFile(), Reg_App_Name, Reg_Section_Name(0));
+}
+
+// Forgets the stored folders of the bases, so that the next start uses the defaults.
+void restoreDefaultPaths()
+{
+    Reg_Delete(0, QStringLiteral("Dir_Book"));
+    Reg_Delete(0, QStringLiteral("DirBook"));
+}
+
+void endProgram()
+{
+    if (g_end)
+        g_end();
+    else
+        std::exit(0);
+}
+
+void ensureTable()
+{
+    if (g_table.isEmpty())
+        Connect_Init();
+}
+
+// Index of the entry the current path resolves to; -1 (after the box) when none.
+int resolveIndex()
+{
+    if (g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
+        g_resolved.current.size() == Conn_Current.size())
+        return g_resolved.index;
+    for (int i = 0; i < int(g_table.size()); ++i) {
+        if (g_table[i].Path == Conn_Current) {
+            g_resolved = {g_generation, Conn_Current, i};
+            return i;
+        }
+    }
+    Db_Msg(QString::fromUtf8(kNoConnection));
+    return -1;
+}
+
+// The objects of the current connection; nullptr (after the box) when it has no database.
+Conn_Obj* resolve()
+{
+    const int i = resolveIndex();
+    if (i < 0)
+        return nullptr;
+    if (!g_obj[i].db) {
+        Db_Msg(QString::fromUtf8(kNoConnection));
+        return nullptr;
+    }
+    return &g_obj[i];
+}
+
+// The current result; a connection whose last query failed has none.
+Recordset& result(Conn_Obj& c)
+{
+    if (!c.rs)
+        ym::raise(ym::db::errNoCurrent, QStringLiteral("Нет текущего результата запроса."));
+    return *c.rs;
+}
+
+QString referencedFile(const QString& path)
+{
+    for (int i = 0; i < int(g_obj.size()); ++i)
+        if (g_obj[i].startPath == path && g_obj[i].db)
+            return g_obj[i].db->path();
+    return path;
+}
+
+bool askCannotConnect(const QString& fileName)
+{
+    const QString text = QStringLiteral("Невозможно подключиться к базе данных: ") + baseFolder() + '/' + fileName +
+                         QStringLiteral("\rВозможно в имени пути имеются русские буквы. Попытайтесь изменить путь к "
+                                        "базам данных.\rДля этого можно перенести только папку с данными (обычно "
+                                        "YM_Bases).\rПуть к этой папке хранится в реестре: \r") +
+                         settingsLocation() +
+                         QStringLiteral("\rв ключах Dir_Book и DirBook\r\rМодуль: Работа_с_ДБ_Новая\r\rБлок: ConnectSet");
+    return MsgBox(text, ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка подключения")) == ym::ui::vbYes;
+}
+
+} // namespace
+
+const QList<Conn_Entry>& Conn_Table()
+{
+    return g_table;
+}
+
+void Connect_Init()
+{
+    tableChanged();
+    g_table = {Conn_Entry{}};
+    g_obj = {Conn_Obj{}};
+    ym::db::setReferenceResolver(referencedFile);
+}
+
+void Conn_Reset()
+{
+    tableChanged();
+    g_table.clear();
+    g_obj.clear();
+    Conn_Current.clear();
+    Conn_Pos = -1;
+    ym::db::setReferenceResolver(nullptr);
+}
+
+void Set_Conn_End(std::function<void()> handler)
+{
+    g_end = std::move(handler);
+}
+
+void Db_Msg(const QString& text)
+{
+    MsgBox(text, ym::ui::vbOKOnly);
+}
+
+qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, const QString& password,
+                  const QString& folder)
+{
+    Q_UNUSED(password); // no base has a password; it is never used or kept
+    ensureTable();
+    qint32 result = -1;
+    QString dir = folder.isEmpty() ? baseFolder() : normSeparators(folder);
+    if (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    const QString fullPath = dir + '/' + normSeparators(fileName);
+
+    const QString file = existingFile(fullPath);
+    if (file.isEmpty()) {
+        if (!quiet) {
+            const QString q = QStringLiteral("Файл базы (") + fullPath +
+                              QStringLiteral(") отсутствует в списке\rВосстановить пути доступа к базам данных "
+                                             "по-умолчанию?");
+            if (MsgBox(q, ym::ui::vbQuestion | ym::ui::vbYesNo, QStringLiteral("Подключение к базе данных")) ==
+                ym::ui::vbYes) {
+                restoreDefaultPaths();
+                MsgBox(QStringLiteral("Восстановлены пути доступа к базам данных по-умолчанию. Перезагрузите "
+                                      "программу!"),
+                       ym::ui::vbCritical | ym::ui::vbOKOnly, QStringLiteral("Яствомер"));
+                endProgram();
+                return -1;
+            }
+        }
+        tableChanged();
+        g_table.append(Conn_Entry{});
+        g_obj.append(Conn_Obj{});
+        return -1;
+    }
+    ym::shell::makeWritable(file);
+
+    int self;
+    tableChanged();
+    if (g_table[0].Path.isEmpty() && g_table[0].Number.isEmpty()) {
+        g_table[0] = {fullPath, QStringLiteral("1")};
+        g_obj[0] = Conn_Obj{};
+        self = 0;
+    } else {
+        g_table.append({fullPath, QString::number(g_table.size() + 1)});
+        g_obj.append(Conn_Obj{});
+        self = int(g_table.size()) - 1;
+    }
+    result = self + 1;
+
+    int j = 0;
+    while (g_table[j].Path != fullPath)
+        ++j;
+    Conn_Obj& c = g_obj[j];
+    if (j != self)
+        g_obj[self].leader = j + 1;
+    else
+        c.startPath = fullPath;
+
+    try {
+        c.db = Database::open(file);
+    } catch (const ym::VbError&) {
+        if (!askCannotConnect(fileName))
+            endProgram();
+        return result;
+    }
+    c.rs.reset();
+    try {
+        c.rs = Recordset::open(c.db, source);
+    } catch (const ym::VbError& e) {
+        if (e.number() == ym::db::errNoTable) {
+            if (!quiet &&
+                MsgBox(QStringLiteral("Запрашиваемая таблица не существует!\rВы можете продолжить работу с "
+                                      "программой, однако часть возможностей будет залокирована!\rПродолжить?"),
+                       ym::ui::vbExclamation | ym::ui::vbYesNo) == ym::ui::vbNo)
+                endProgram();
+            return -2;
+        }
+        // Any other failure of the source leaves the connection without a result.
+    }
+    Conn_Current = fullPath;
+    Conn_Pos = c.rs && c.rs->recordCount() > 0 ? 0 : -1;
+    return result;
+}
+
+void Base_Select(const QString& index)
+{
+    ensureTable();
+    bool isNumber = false;
+    const int n = index.trimmed().toInt(&isNumber);
+    if (isNumber) {
+        if (n < 1 || n > int(g_table.size())) {
+            Db_Msg(QString::fromUtf8(kNoConnection));
+            ym::raise(ym::errSubscript, QString::fromUtf8(kNoConnection));
+        }
+        const int leader = g_obj[n - 1].leader;
+        Conn_Current = g_table[(leader > 0 ? leader : n) - 1].Path;
+        return;
+    }
+    const QString path = normSeparators(index);
+    for (int i = 0; i < int(g_table.size()); ++i) {
+        if (g_table[i].Path == path && !path.isEmpty()) {
+            Conn_Current = path;
+            Rec_MoveFirst();
+            Rec_MoveLast();
+            return;
+        }
+    }
+    Db_Msg(QString::fromUtf8(kNoConnection));
+}
+
+void Base_Reopen(qint32 number, const QString& file, const QString& source)
+{
+    ensureTable();
+    if (number < 1 || number > int(g_table.size()))
+        ym::raise(ym::errSubscript, QString::fromUtf8(kNoConnection));
+    const QString path = baseFolder() + '/' + normSeparators(file);
+    const QString actual = existingFile(path);
+    // Both open before anything changes.
+    std::shared_ptr<Database> db = Database::open(actual.isEmpty() ? path : actual);
+    std::shared_ptr<Recordset> rs = Recordset::open(db, source);
+    Conn_Obj& c = g_obj[number - 1];
+    tableChanged();
+    g_table[number - 1].Path = path;
+    if (g_table[number - 1].Number.isEmpty())
+        g_table[number - 1].Number = QString::number(number);
+    c.db = std::move(db);
+    c.rs = std::move(rs);
+    c.leader = 0;
+}
+
+ym::db::Database* Base_Db()
+{
+    Conn_Obj* c = resolve();
+    return c ? c->db.get() : nullptr;
+}
+
+void Rec_Open(const QString& source, const QVariantList& params)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    try {
+        c->rs = Recordset::open(c->db, source, params);
+    } catch (const ym::VbError& e) {
+        c->rs.reset();
+        if (e.number() == ym::db::errNoCurrent)
+            MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
+        else
+            Db_Msg(e.description());
+        return;
+    }
+    Conn_Pos = c->rs->recordCount() > 0 ? 0 : -1;
+}
+
+qint32 Rec_Count()
+{
+    if (Conn_Pos == -1)
+        return 0;
+    Conn_Obj* c = resolve();
+    if (!c || !c->rs)
+        return 0; // a failed query was reported already
+    Conn_Pos = c->rs->absolutePosition();
+    return c->rs->recordCount();
+}
+
+qint32 Rec_Pos()
+{
+    Conn_Obj* c = resolve();
+    if (!c || !c->rs)
+        return -1;
+    Conn_Pos = c->rs->absolutePosition();
+    return Conn_Pos + 1;
+}
+
+void Rec_MoveFirst()
+{
+    Conn_Obj* c = resolve();
+    if (!c || !c->rs)
+        return;
+    try {
+        c->rs->moveFirst();
+        Conn_Pos = c->rs->absolutePosition();
+    } catch (const ym::VbError&) {
+    }
+}
+
+namespace {
+void moveBy(void (Recordset::*move)())
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    Recordset& rs = result(*c);
+    (rs.*move)();
+    Conn_Pos = rs.absolutePosition();
+}
+} // namespace
+
+void Rec_MoveNext()
+{
+    moveBy(&Recordset::moveNext);
+}
+
+void Rec_MoveLast()
+{
+    moveBy(&Recordset::moveLast);
+}
+
+void Rec_MovePrevious()
+{
+    moveBy(&Recordset::movePrevious);
+}
+
+void Rec_Move(qint32 n, qint32 mode)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    Recordset& rs = result(*c);
+    if (mode == 1) {
+        if (n > 0)
+            rs.setAbsolutePosition(n - 1);
+    } else {
+        rs.move(n - 1);
+    }
+}
+
+bool Rec_FindFirst(const QString& criteria, const QVariantList& params)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return false;
+    return result(*c).findFirst(criteria, params);
+}
+
+namespace {
+template <typename Name>
+ym::db::Field fieldOf(const Name& name)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return ym::db::Field::missing(QString(name), ym::db::errNotFound, QString::fromUtf8(kNoConnection));
+    if (!c->rs)
+        return ym::db::Field::missing(QString(name), ym::db::errNoCurrent,
+                                      QStringLiteral("Нет текущего результата запроса."));
+    return c->rs->field(name);
+}
+} // namespace
+
+ym::db::Field Fld(const QString& name)
+{
+    return fieldOf(name);
+}
+
+ym::db::Field Fld(const char* name)
+{
+    return fieldOf(name);
+}
+
+void Fld_Set(const QString& name, const QVariant& value)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    try {
+        result(*c).setValue(name, value);
+    } catch (const ym::VbError&) {
+        QString text;
+        try {
+            text = ym::cstr(value);
+        } catch (const ym::VbError&) {
+            text = value.toString();
+        }
+        Err_Message(QStringLiteral("Ошибка записи значения в ячейку: ") + name + QStringLiteral("\rзначение: ") + text,
+                    QString(), QString(), 0);
+    }
+}
+
+namespace {
+void onResult(void (Recordset::*op)())
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    (result(*c).*op)();
+}
+} // namespace
+
+void Rec_Edit()
+{
+    onResult(&Recordset::edit);
+}
+
+void Rec_Update()
+{
+    onResult(&Recordset::update);
+}
+
+void Rec_AddNew()
+{
+    onResult(&Recordset::addNew);
+}
+
+void Rec_Delete()
+{
+    onResult(&Recordset::remove);
+}
+
+namespace {
+// The entry of the current path for the schema tests: nullptr with the box shown when it is
+// an entry left by a missing file (no number) or there is none.
+Conn_Obj* resolveForTest(const QString& badRefText, const char* procedure)
+{
+    const int i = resolveIndex();
+    if (i < 0)
+        return nullptr;
+    if (g_table[i].Number.isEmpty()) {
+        Err_Message(badRefText, QString::fromUtf8(kModuleOld), QString::fromUtf8(procedure), 0);
+        return nullptr;
+    }
+    if (!g_obj[i].db) {
+        Db_Msg(QString::fromUtf8(kNoConnection));
+        return nullptr;
+    }
+    return &g_obj[i];
+}
+} // namespace
+
+bool flExist(const QString& fieldName)
+{
+    Conn_Obj* c = resolveForTest(QStringLiteral("Ошибочная ссылка на базу!\r") + fieldName, "flExist");
+    if (!c || !c->rs)
+        return false;
+    const QString wanted = fieldName.toUpper();
+    for (int i = 0; i < c->rs->fieldCount(); ++i)
+        if (c->rs->fieldName(i).toUpper() == wanted)
+            return true;
+    return false;
+}
+
+bool tbExist(const QString& tableName)
+{
+    Conn_Obj* c = resolveForTest(QStringLiteral("Ошибочная ссылка на базу!"), "tbExist");
+    if (!c)
+        return false;
+    return c->db->hasTable(tableName, Qt::CaseSensitive);
+}
+
+void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    ym::db::FieldDef f;
+    f.name = fieldName;
+    f.type = type;
+    if (!ym::isNull(defaultValue) && !ym::cstr(defaultValue).isEmpty())
+        f.defaultValue = defaultValue;
+    try {
+        c->db->addField(tableName, f);
+    } catch (const ym::VbError& e) {
+        if (e.number() == ym::db::errTableLocked)
+            Err_Message(QStringLiteral("Не удалось получить монопольный доступ к базе!\rЗакройте все программы, "
+                                       "использующие базы программы и повторите попытку"),
+                        QString(), QString(), 0);
+        else
+            Err_Message(QStringLiteral("Ошибка выполнения функции\r") + e.description() + '\r' +
+                            QString::number(e.number()),
+                        QString::fromUtf8(kModuleNew), QStringLiteral("Create_New_Fields"), 0);
+    }
+}
+
+namespace {
+ym::db::FieldDef field(const QString& name, int type, int size = 0)
+{
+    ym::db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+} // namespace
+
+void Create_Table_Reg()
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return;
+    ym::db::TableDef t;
+    t.name = QStringLiteral("Реестр_Калькуляций");
+    ym::db::FieldDef key = field(QStringLiteral("Код"), ym::db::dbLong);
+    key.autoIncrement = true;
+    key.required = true;
+    t.fields = {key, field(QStringLiteral("Код_Карты"), ym::db::dbLong), field(QStringLiteral("Дата"), ym::db::dbDate),
+                field(QStringLiteral("Имя_Карты"), ym::db::dbText, 50),
+                field(QStringLiteral("Код_Калькуляции"), ym::db::dbLong)};
+    try {
+        c->db->createTable(t);
+    } catch (const ym::VbError& e) {
+        Err_Message(e.description(), QString::fromUtf8(kModuleNew), QStringLiteral("Create_Table_Reg"), e.number());
+    }
+}
+
+void Check_Table_Margin()
+{
+    Base_Select(QStringLiteral("1"));
+    Conn_Obj* c = resolve();
+    if (!c || c->db->hasTable(QStringLiteral("Margin"), Qt::CaseInsensitive))
+        return;
+    ym::db::TableDef t;
+    t.name = QStringLiteral("Margin");
+    ym::db::FieldDef id = field(QStringLiteral("id"), ym::db::dbLong);
+    id.autoIncrement = true;
+    t.fields = {id, field(QStringLiteral("groupe"), ym::db::dbText, 255), field(QStringLiteral("dishe"), ym::db::dbText, 255),
+                field(QStringLiteral("base"), ym::db::dbText, 255), field(QStringLiteral("margin"), ym::db::dbDouble)};
+    t.indexes = {ym::db::IndexDef{QStringLiteral("id"), {QStringLiteral("id")}, true, false}};
+    c->db->createTable(t);
+}

@@ -59,6 +59,7 @@ void Rec_Move(qint32 n, qint32 mode);
 bool Rec_FindFirst(const QString& criteria, const QVariantList& params = {});
 // The named field of the current record; a missing field raises only when its value is used.
 ym::db::Field Fld(const QString& name);
+ym::db::Field Fld(const char* name); // the same, for a literal name
 // Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message.
 void Fld_Set(const QString& name, const QVariant& value);
 void Rec_Edit();

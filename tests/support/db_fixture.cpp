@@ -3,10 +3,22 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/settings/settings.h"
+#include "platform/values/values.h"
 
 #include <QDir>
 
 namespace ym::test {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ym::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
 {
@@ -22,12 +34,16 @@ void DbTest::SetUp()
     Path_Bases = tmp.path();
     Path_DB = QStringLiteral("DB");
     QDir(tmp.path()).mkpath(Path_DB);
+    ym::settings::setStoreFile(tmp.filePath(QStringLiteral("settings.conf")));
     dlg = std::make_unique<ym::ui::ScriptedDialogs>();
+    Set_Conn_End([] { ADD_FAILURE() << "the program would end here"; });
 }
 
 void DbTest::TearDown()
 {
     Conn_Reset();
+    Set_Conn_End(nullptr);
+    ym::settings::setStoreFile(QString());
     dlg.reset();
 }
 

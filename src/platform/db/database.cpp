@@ -1,5 +1,369 @@
 #include "platform/db/database.h"
 
+#include "platform/db/sqlite_util.h"
+#include "platform/values/values.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace ym::db {
-void executeScript(const QString&, const QString&, bool) {}
+
+namespace {
+
+std::function<QString(const QString&)> g_resolver;
+
+QString fromUtf8(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
 }
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return compareUtf8(a, na, b, nb);
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, text[, escape]): the old wildcards; an escape clause is not used by them.
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
+    sqlite3_result_int(ctx, likeMatch(text, pattern) ? 1 : 0);
+}
+
+bool isLockCode(int rc)
+{
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+QString literal(const QVariant& v, const QString& type)
+{
+    // DDL takes no bound values: a number as a plain number, anything else as a quoted text.
+    const bool numeric = !type.startsWith(QLatin1String("TEXT")) && !type.startsWith(QLatin1String("DATE"));
+    QVariant stored = v;
+    if (numeric) {
+        try {
+            stored = toStored(v, columnKind(type));
+        } catch (const VbError&) {
+        }
+    } else if (type.startsWith(QLatin1String("DATE"))) {
+        stored = toStored(v, columnKind(type));
+    }
+    if (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double)
+        return QString::number(stored.toDouble(), 'g', 17);
+    QString s = stored.typeId() == QMetaType::QString ? stored.toString() : cstr(stored);
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+} // namespace
+
+void setReferenceResolver(std::function<QString(const QString&)> resolver)
+{
+    g_resolver = std::move(resolver);
+}
+
+QString resolveReference(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return g_resolver ? g_resolver(p) : p;
+}
+
+QString sqlType(int type)
+{
+    switch (type) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        return QStringLiteral("INTEGER");
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+        return QStringLiteral("REAL");
+    case dbDate:
+        return QStringLiteral("DATETIME");
+    default:
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    }
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+void registerFunctions(sqlite3* db)
+{
+    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, collate);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
+}
+
+void throwSqlite(sqlite3* db, int rc)
+{
+    const QString message = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN || primary == SQLITE_CORRUPT)
+        raise(errCannotOpen, message);
+    if (isLockCode(rc))
+        raise(errTableLocked, message);
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (.*)$"));
+    const auto m = noTable.match(message);
+    if (m.hasMatch())
+        raise(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)));
+    raise(3000, message);
+}
+
+Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Database> Database::open(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        raise(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path));
+    sqlite3* db = nullptr;
+    // One user-interface thread uses a base: no per-call locking.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        raise(errCannotOpen, message);
+    }
+    std::shared_ptr<Database> out(new Database(db, path));
+    sqlite3_busy_timeout(db, 3000);
+    registerFunctions(db);
+    // A file that is no database fails on its first read, not on open.
+    try {
+        out->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const VbError& e) {
+        raise(errCannotOpen, e.description());
+    }
+    return out;
+}
+
+QStringList Database::tableNames() const
+{
+    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    QStringList out;
+    while (st.step())
+        out.append(st.raw(0).toString());
+    return out;
+}
+
+bool Database::hasTable(const QString& name, Qt::CaseSensitivity cs) const
+{
+    return tableNames().contains(name, cs);
+}
+
+QString Database::checkedTable(const QString& name) const
+{
+    QString bare = name.trimmed();
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    QString noCase;
+    while (st.step()) {
+        const QString n = st.raw(0).toString();
+        if (n == bare)
+            return n;
+        if (noCase.isEmpty() && n.compare(bare, Qt::CaseInsensitive) == 0)
+            noCase = n;
+    }
+    if (noCase.isEmpty())
+        raise(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(bare));
+    return noCase;
+}
+
+QStringList Database::fieldNames(const QString& table) const
+{
+    Statement st(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {checkedTable(table)});
+    QStringList out;
+    while (st.step())
+        out.append(st.raw(0).toString());
+    return out;
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    Statement st(m_db, sql, params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Statement st(m_db, sql, params);
+    return st.step() ? st.raw(0) : QVariant();
+}
+
+namespace {
+QString columnDef(const FieldDef& f)
+{
+    if (f.autoIncrement)
+        return quoteIdentifier(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString type = sqlType(f.type);
+    QString out = quoteIdentifier(f.name) + QLatin1Char(' ') + type;
+    if (f.required)
+        out += QStringLiteral(" NOT NULL");
+    if (!isNull(f.defaultValue) && !cstr(f.defaultValue).isEmpty())
+        out += QStringLiteral(" DEFAULT ") + literal(f.defaultValue, type);
+    return out;
+}
+} // namespace
+
+void Database::addField(const QString& table, const FieldDef& field)
+{
+    const QString t = checkedTable(table);
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(t), columnDef(field)));
+}
+
+void Database::createTable(const TableDef& def)
+{
+    // SQLite folds ASCII only in table names; the old engine refused any name differing in case.
+    if (hasTable(def.name, Qt::CaseInsensitive))
+        raise(3010, QStringLiteral("Таблица \"%1\" уже существует").arg(def.name));
+    QStringList cols;
+    QStringList primary;
+    for (const FieldDef& f : def.fields)
+        cols.append(columnDef(f));
+    for (const IndexDef& ix : def.indexes) {
+        bool onAuto = false;
+        for (const FieldDef& f : def.fields)
+            onAuto = onAuto || (f.autoIncrement && ix.fields == QStringList{f.name});
+        if (ix.primary && !onAuto)
+            for (const QString& f : ix.fields)
+                primary.append(quoteIdentifier(f));
+    }
+    if (!primary.isEmpty())
+        cols.append(QStringLiteral("PRIMARY KEY (%1)").arg(primary.join(QStringLiteral(", "))));
+    transaction([&] {
+        execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(def.name), cols.join(QStringLiteral(", "))));
+        for (const IndexDef& ix : def.indexes) {
+            if (ix.primary)
+                continue;
+            QStringList f;
+            for (const QString& n : ix.fields)
+                f.append(quoteIdentifier(n));
+            execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                             quoteIdentifier(def.name + QLatin1Char('_') + ix.name), quoteIdentifier(def.name),
+                             f.join(QStringLiteral(", "))));
+        }
+    });
+}
+
+void Database::transaction(const std::function<void()>& body)
+{
+    execute(QStringLiteral("SAVEPOINT ym_tx"));
+    try {
+        body();
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+        throw;
+    }
+    execute(QStringLiteral("RELEASE ym_tx"));
+}
+
+QString Database::attach(const QString& path)
+{
+    const QString file = resolveReference(path);
+    const qsizetype known = m_attached.indexOf(file);
+    if (known >= 0)
+        return QStringLiteral("ym_ext%1").arg(known + 1);
+    // ATTACH would create a missing file.
+    if (!QFileInfo(file).isFile())
+        raise(3024, QStringLiteral("Не найден файл \"%1\"").arg(file));
+    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1)) {
+        // Held results keep their rows; only the files of older references are let go.
+        for (qsizetype i = 0; i < m_attached.size(); ++i)
+            execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
+        m_attached.clear();
+    }
+    const QString alias = QStringLiteral("ym_ext%1").arg(m_attached.size() + 1);
+    execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
+    try {
+        scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(alias));
+    } catch (const VbError& e) {
+        sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(alias).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+        raise(errCannotOpen, e.description());
+    }
+    m_attached.append(file);
+    return alias;
+}
+
+QString Database::resolveReferences(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Copy a quoted text or identifier as it stands.
+            qsizetype j = i + 1;
+            while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const qsizetype j = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (j > 0 && j + 1 < sql.size() && sql[j + 1] == QLatin1Char('.')) {
+                const QString inner = sql.mid(i + 1, j - i - 1);
+                if (inner.contains(QLatin1Char('/')) || inner.contains(QLatin1Char('\\'))) {
+                    out += attach(inner);
+                    i = j;
+                    continue;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+void executeScript(const QString& path, const QString& sql, bool create)
+{
+    if (!create && !QFileInfo(path).isFile())
+        raise(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path));
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        raise(errCannotOpen, message);
+    }
+    registerFunctions(db);
+    const QByteArray text = QByteArrayLiteral("BEGIN;\n") + sql.toUtf8() + QByteArrayLiteral("\n;COMMIT;");
+    rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = fromUtf8(sqlite3_errmsg(db));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        raise(rc == SQLITE_NOTADB ? int(errCannotOpen) : 3000, message);
+    }
+    sqlite3_close_v2(db);
+}
+
+} // namespace ym::db

@@ -10,6 +10,8 @@
 #include <QVector>
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace ym::db {
 
 // The value of one field of the current record as read; a missing field (or no current record)
@@ -17,13 +19,13 @@ namespace ym::db {
 class Field {
 public:
     Field() = default;
-    Field(const QString& name, const QVariant& value) : m_name(name), m_value(value), m_exists(true) {}
+    Field(const QString& name, QVariant value) : m_name(name), m_value(std::move(value)), m_exists(true) {}
     static Field missing(const QString& name, int errNumber, const QString& description);
 
     bool exists() const { return m_exists; }
     const QString& name() const { return m_name; }
     // The value (null for a Null field); throws the reason when the field is missing.
-    QVariant value() const;
+    const QVariant& value() const;
     operator QVariant() const { return value(); }
     bool isNull() const; // value() is Null
     QString text() const; // cstr(value())
@@ -48,20 +50,21 @@ public:
     const std::shared_ptr<Database>& database() const { return m_db; }
     bool updatable() const { return !m_table.isEmpty(); }
 
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_count; }
     // 0-based, -1 when there is no current record.
     int absolutePosition() const { return current() ? m_pos : -1; }
     // Makes the record at 0-based position current; 3021 outside the result.
     void setAbsolutePosition(int pos);
-    bool bof() const { return m_rows.isEmpty() || m_pos < 0; }
-    bool eof() const { return m_rows.isEmpty() || m_pos >= int(m_rows.size()); }
+    bool bof() const { return m_count == 0 || m_pos < 0; }
+    bool eof() const { return m_count == 0 || m_pos >= m_count; }
 
     // Moves; moving on from before the first or after the last record fails with 3021.
     void moveFirst();
     void moveLast();
     void moveNext();
     void movePrevious();
-    // Relative move by n records from the current one; 3021 when it leaves the result.
+    // Relative move by n records from the current one (3021 without one); a move past either
+    // end leaves no current record.
     void move(int n);
 
     // Makes the first record meeting criteria current ("Код = 5", "Имя = ?" with params,
@@ -72,8 +75,11 @@ public:
     QString fieldName(int i) const { return m_names.value(i); }
     // Index of a field by name without case (Cyrillic too), "table.field" too; -1 when missing.
     int fieldIndex(const QString& name) const;
+    // The same for a UTF-8 name, without making a text of it when it was asked for before.
+    int fieldIndex(const char* name) const;
     // The named field of the current record (or of the record being added).
     Field field(const QString& name) const;
+    Field field(const char* name) const;
     QVariant value(int index) const;
 
     // Writes a field of the record being edited or added, converted to its declared type:
@@ -90,25 +96,50 @@ public:
 
 private:
     Recordset() = default;
-    bool current() const { return m_pos >= 0 && m_pos < int(m_rows.size()) && !m_deleted.value(m_pos); }
-    void load(const QString& sql, const QVariantList& params, bool tryRowid);
-    void loadRowBack(qint64 rowid, QVector<QVariant>& row) const;
-    QVariant convertFor(int column, const QVariant& value) const;
+    bool current() const { return !m_gap && m_pos >= 0 && m_pos < m_count; }
+    // One held value as SQLite gave it; texts live in m_text and become QString when read.
+    struct Cell {
+        union {
+            qint64 whole;
+            double real;
+            struct {
+                qint32 offset, size;
+            } bytes;
+        };
+        quint8 type; // SQLite's storage class
+    };
+    const Cell& cell(int row, int field) const { return m_cells[qsizetype(row) * m_names.size() + field]; }
+    QVariant at(int row, int field) const;
+    QVector<QVariant> rowAt(int row) const;
+    Cell toCell(const QVariant& value);
+    Cell readCell(sqlite3_stmt* stmt, int column);
+    void setRow(int row, const QVector<QVariant>& values);
+    void load(const QString& sql, const QVariantList& params, bool withRowid);
+    void findKey();
+    int lookUp(const QString& name) const;
+    Field fieldAt(int index, const QString& name) const;
+    void readBack(qint64 rowid, QVector<QVariant>& row) const;
+    QString target() const; // the quoted source table
 
     std::shared_ptr<Database> m_db;
     QStringList m_names;       // field names as shown
     QStringList m_origins;     // source column of each field, empty for expressions
-    QStringList m_decltypes;   // declared type of each field
+    QVector<int> m_kinds;      // what each field holds (a ColumnKind)
+    QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
-    QVector<QVector<QVariant>> m_rows;
+    QVector<Cell> m_cells; // the held result, row after row
+    QByteArray m_text;     // the bytes of its texts
+    int m_count = 0;
     QVector<qint64> m_rowids;
-    QVector<bool> m_deleted;
+    bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
     QVector<QVariant> m_buffer; // the record being edited or added
     QVector<bool> m_dirty;
     QHash<QString, int> m_index; // folded name -> field
-    QString m_autoField;         // the auto-numbered key column, if any
+    mutable QHash<QString, int> m_seen; // names as callers wrote them -> field
+    mutable QList<QPair<QByteArray, int>> m_seenUtf8;
+    int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
 };
 
 } // namespace ym::db

@@ -1,0 +1,28 @@
+#pragma once
+// Large costing, product and recipe bases with the demo schema, for the benchmarks.
+#include <QString>
+
+namespace ym::bench {
+
+struct LargeBaseSizes {
+    int products = 20000;     // products, each with a price row
+    int outlets = 10;         // outlets, each with mark-up rules for a tenth of the products
+    int dishes = 5000;        // dishes of 5 to 25 products, over five collections
+    int menuRows = 100000;    // stored-menu rows (product lines), spread over a year
+};
+
+struct LargeBaseFiles {
+    QString calc;  // db101.mdb
+    QString prod;  // db011.MDB
+    QString bl;    // bl_base.mdb
+};
+
+// The schema folder of the source tree (data/demo/schema).
+QString schemaDir();
+
+// Writes the three bases into folder (made when missing; files of those names are
+// replaced). The same seed gives the same bases. Throws VbError on failure.
+LargeBaseFiles writeLargeBases(const QString& folder, const LargeBaseSizes& sizes,
+                               unsigned seed = 1, const QString& schema = schemaDir());
+
+} // namespace ym::bench

@@ -1,0 +1,31 @@
+#pragma once
+// Starting the workbook application, the two border formats of the selection, the templates
+// folder's files and the folder dialog.
+#include "platform/excel/excel.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// The application started last; empty until the first document or template command.
+extern std::shared_ptr<ym::excel::Application> Excel_App;
+
+// Excel_App := a new, hidden application without workbooks (one retry when the start fails;
+// a second failure goes to the caller and Excel_App keeps its value).
+void Start_Excel();
+// Medium continuous frame, automatic colour, on the left, top, bottom and right edges of the
+// selection of Excel_App; failures go to the caller.
+void Excel_Border_Frame();
+// Thin continuous lines between the rows of the selection; failures are ignored.
+void Excel_Border_InsideH();
+// The full path of a file of the templates folder (Path_Bases/Path_Shablon/file).
+QString Template_Path(const QString& file);
+// True when "naryad.xltx" is an ordinary, not hidden file of the templates folder.
+bool Is_Naryad_Template();
+// The template itself handed to the desktop's spreadsheet program for editing.
+void Edit_Template(const QString& file);
+// True when the active workbook of Excel_App has a defined name equal to name (case counts).
+bool Excel_Name_Exists(const QString& name);
+// The folder dialog: the chosen folder without a trailing "/" (the root stays "/"), or "".
+QString BrowseForFolder(QWidget* owner, const QString& title);

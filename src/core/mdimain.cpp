@@ -1,0 +1,465 @@
+#include "core/mdimain.h"
+
+#include "core/errbox.h"
+#include "core/frmabout2.h"
+#include "core/frmfeat.h"
+#include "core/globals.h"
+#include "platform/values/values.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStatusBar>
+
+namespace {
+
+struct Registry {
+    QMap<QString, Window_Factory> windows;
+    QMap<QString, std::function<void()>> actions;
+    QList<QPointer<mdiMain>> frames;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+void refreshFrames()
+{
+    for (const auto& f : registry().frames)
+        if (f)
+            f->Refresh_Commands();
+}
+
+// Commands the core itself serves, always available.
+bool isBuiltIn(const QString& command)
+{
+    return command == QLatin1String("Feat_Sys") || command == QLatin1String("about");
+}
+
+// Icons are drawn on a 16-unit square and rendered at a few sizes.
+QIcon drawn(const std::function<void(QPainter&)>& paint)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        paint(p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QPen pen(const char* color, double width = 0.8)
+{
+    return QPen(QColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QIcon bookIcon()
+{
+    return drawn([](QPainter& p) {
+        p.setPen(pen("#1f4e8c"));
+        p.setBrush(QColor("#3b7dd8"));
+        p.drawRoundedRect(QRectF(3, 1.5, 10, 13), 1, 1);
+        p.setPen(pen("#1f4e8c", 1.0));
+        p.drawLine(QPointF(5.2, 2), QPointF(5.2, 14));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#f4f8fd"));
+        p.drawRect(QRectF(7, 4, 4.5, 2));
+    });
+}
+
+QIcon dishIcon()
+{
+    return drawn([](QPainter& p) {
+        p.setPen(pen("#7d8794"));
+        p.setBrush(QColor("#ffffff"));
+        p.drawEllipse(QRectF(1.5, 3.5, 13, 10));
+        p.setPen(pen("#b4631a"));
+        p.setBrush(QColor("#f0a33c"));
+        p.drawEllipse(QRectF(4.5, 5.8, 7, 5.4));
+    });
+}
+
+QIcon pageIcon()
+{
+    return drawn([](QPainter& p) {
+        QPainterPath sheet;
+        sheet.moveTo(3, 1.5);
+        sheet.lineTo(10, 1.5);
+        sheet.lineTo(13, 4.5);
+        sheet.lineTo(13, 14.5);
+        sheet.lineTo(3, 14.5);
+        sheet.closeSubpath();
+        p.setPen(pen("#5f6f84"));
+        p.setBrush(QColor("#ffffff"));
+        p.drawPath(sheet);
+        p.setPen(pen("#8fa7c2", 0.9));
+        for (double y : {6.0, 8.3, 10.6, 12.9})
+            p.drawLine(QPointF(5, y), QPointF(11, y));
+    });
+}
+
+QIcon baseIcon()
+{
+    return drawn([](QPainter& p) {
+        QPainterPath body;
+        body.moveTo(3, 3.25);
+        body.lineTo(3, 12.75);
+        body.arcTo(QRectF(3, 11, 10, 3.5), 180, 180);
+        body.lineTo(13, 3.25);
+        body.closeSubpath();
+        p.setPen(pen("#8a6510"));
+        p.setBrush(QColor("#e0b030"));
+        p.drawPath(body);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 6.2, 10, 3.5), 180 * 16, 180 * 16);
+        p.setBrush(QColor("#f7d978"));
+        p.drawEllipse(QRectF(3, 1.5, 10, 3.5));
+    });
+}
+
+QIcon folderIcon()
+{
+    return drawn([](QPainter& p) {
+        QPainterPath back;
+        back.moveTo(1.5, 3.5);
+        back.lineTo(6, 3.5);
+        back.lineTo(7.5, 5);
+        back.lineTo(14.5, 5);
+        back.lineTo(14.5, 13.5);
+        back.lineTo(1.5, 13.5);
+        back.closeSubpath();
+        p.setPen(pen("#a67c12"));
+        p.setBrush(QColor("#e8b93a"));
+        p.drawPath(back);
+        p.setBrush(QColor("#f6cf5c"));
+        p.drawRect(QRectF(1.5, 6.5, 13, 7));
+    });
+}
+
+QIcon productIcon()
+{
+    return drawn([](QPainter& p) {
+        p.setPen(pen("#3f7a1f"));
+        p.setBrush(QColor("#6cb83a"));
+        p.drawEllipse(QRectF(2.5, 4.5, 11, 10));
+        p.setBrush(QColor("#9ad35f"));
+        p.drawEllipse(QRectF(8, 1, 4.5, 2.8));
+        p.drawLine(QPointF(8, 4.6), QPointF(8, 2.5));
+    });
+}
+
+QIcon tagIcon()
+{
+    return drawn([](QPainter& p) {
+        QPainterPath tag;
+        tag.moveTo(1.5, 8);
+        tag.lineTo(8, 1.5);
+        tag.lineTo(14.5, 1.5);
+        tag.lineTo(14.5, 8);
+        tag.lineTo(8, 14.5);
+        tag.closeSubpath();
+        p.setPen(pen("#a8501c"));
+        p.setBrush(QColor("#f08a4b"));
+        p.drawPath(tag);
+        p.setBrush(QColor("#ffffff"));
+        p.drawEllipse(QPointF(11, 5), 1.3, 1.3);
+    });
+}
+
+} // namespace
+
+QIcon Program_Icon()
+{
+    return drawn([](QPainter& p) {
+        QLinearGradient g(0, 0, 0, 16);
+        g.setColorAt(0, QColor("#2aa394"));
+        g.setColorAt(1, QColor("#1b6f66"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setBrush(QColor("#ffffff"));
+        p.drawEllipse(QPointF(7.3, 7.6), 5.4, 5.4);
+        p.setPen(pen("#1b6f66", 0.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(7.3, 7.6), 3.5, 3.5);
+        p.setPen(pen("#b57f0e", 0.7));
+        p.setBrush(QColor("#f2b632"));
+        p.drawEllipse(QPointF(11.6, 11.8), 2.6, 2.6);
+    });
+}
+
+void Register_Window(const QString& command, Window_Factory factory)
+{
+    registry().actions.remove(command);
+    registry().windows.insert(command, std::move(factory));
+    refreshFrames();
+}
+
+void Register_Action(const QString& command, std::function<void()> action)
+{
+    registry().windows.remove(command);
+    registry().actions.insert(command, std::move(action));
+    refreshFrames();
+}
+
+bool Command_Registered(const QString& command)
+{
+    return registry().windows.contains(command) || registry().actions.contains(command);
+}
+
+void Register_Template_Editor(const std::function<void(const QString& file)>& edit)
+{
+    const QPair<const char*, const char*> templates[] = {
+        {"mEditCalc", "calc.xltx"}, {"mEditMenu", "menucalc.xltx"}, {"naryad", "naryad.xltx"}};
+    for (const auto& [command, file] : templates)
+        Register_Action(QLatin1String(command), [edit, file = QLatin1String(file)] { edit(file); });
+}
+
+void Clear_Commands()
+{
+    registry().windows.clear();
+    registry().actions.clear();
+    refreshFrames();
+}
+
+mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
+{
+    registry().frames.append(this);
+    setObjectName(QStringLiteral("mdiMain"));
+    setWindowTitle(QStringLiteral("Сметрия"));
+    setWindowIcon(Program_Icon());
+    resize(Twips(8400), Twips(6855));
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub || sub == m_lastActive)
+            return;
+        m_lastActive = sub;
+        if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
+            QMetaObject::invokeMethod(w, "Form_Activate");
+    });
+
+    pMain = new QStatusBar(this);
+    pMain->setObjectName(QStringLiteral("pMain"));
+    setStatusBar(pMain);
+    lblMEss = new QLabel(pMain);
+    lblMEss->setObjectName(QStringLiteral("lblMEss"));
+    lblMEss->setFixedWidth(Twips(7575)); // the status line keeps its width
+    pMain->addWidget(lblMEss);
+    Set_Status_Label(lblMEss);
+
+    auto submenu = [this](QWidget* owner, const QString& name, const QString& caption) {
+        QMenu* m = owner == menuBar() ? menuBar()->addMenu(caption) : static_cast<QMenu*>(owner)->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        m_commands.insert(name, m->menuAction());
+        return m;
+    };
+
+    base = submenu(menuBar(), QStringLiteral("base"), QStringLiteral("&Базы"));
+    base_prod = addCommand(base, QStringLiteral("base_prod"), QStringLiteral("&Продукты"), Qt::Key_F2);
+    Postavshiki = addCommand(base, QStringLiteral("Поставщики"), QStringLiteral("Постав&щики"), Qt::Key_F3);
+    base_client = addCommand(base, QStringLiteral("base_client"), QStringLiteral("&Клиенты"), {}, false);
+    nakl = addCommand(base, QStringLiteral("nakl"), QStringLiteral("&Накладные"), {}, false);
+    base->addSeparator();
+    Prod_Svod = addCommand(base, QStringLiteral("Prod_Svod"), QStringLiteral("&Сводная ведомость продуктов"));
+    base->addSeparator();
+    mDopBase = submenu(base, QStringLiteral("mDopBase"), QStringLiteral("Дополнительные базы"));
+    mDopBB = addCommand(mDopBase, QStringLiteral("mDopBB"), QStringLiteral("Блюд"));
+    mDopProd = addCommand(mDopBase, QStringLiteral("mDopProd"), QStringLiteral("Продуктов"));
+    calc_base = addCommand(mDopBase, QStringLiteral("calc_base"), QStringLiteral("Калькуляций"));
+
+    deistv = submenu(menuBar(), QStringLiteral("deistv"), QStringLiteral("&Действия"));
+    Menu = addCommand(deistv, QStringLiteral("Menu"), QStringLiteral("&Меню"), Qt::Key_F5);
+    post = addCommand(deistv, QStringLiteral("post"), QStringLiteral("&Поставка"), {}, false);
+    mnuCalcMini = addCommand(deistv, QStringLiteral("mnuCalcMini"), QStringLiteral("Предварительная &сметрия"));
+
+    otch = submenu(menuBar(), QStringLiteral("otch"), QStringLiteral("&Отчеты"));
+    menu_svod = addCommand(otch, QStringLiteral("menu_svod"), QStringLiteral("&Меню за период"));
+
+    Feat = submenu(menuBar(), QStringLiteral("Feat"), QStringLiteral("&Настройки"));
+    Feat_Sys = addCommand(Feat, QStringLiteral("Feat_Sys"), QStringLiteral("&Настройки"), Qt::Key_F6);
+    Feat->addSeparator();
+    Menu_Rename = addCommand(Feat, QStringLiteral("Menu_Rename"), QStringLiteral("Варианты меню"));
+    Rename_Menu = addCommand(Feat, QStringLiteral("Rename_Menu"), QStringLiteral("Варианты меню_старое"), {}, false);
+    real = addCommand(Feat, QStringLiteral("real"), QStringLiteral("Точки реализации"));
+
+    mService = submenu(menuBar(), QStringLiteral("mService"), QStringLiteral("Сервис"));
+    mRedTemp = submenu(mService, QStringLiteral("mRedTemp"), QStringLiteral("Редактирование шаблонов"));
+    mEditCalc = addCommand(mRedTemp, QStringLiteral("mEditCalc"), QStringLiteral("Калькуляционная карта"));
+    mEditMenu = addCommand(mRedTemp, QStringLiteral("mEditMenu"), QStringLiteral("Меню"));
+    naryad = addCommand(mRedTemp, QStringLiteral("naryad"), QStringLiteral("Наряд на закупку"));
+
+    help = submenu(menuBar(), QStringLiteral("help"), QStringLiteral("С&правка"));
+    about = addCommand(help, QStringLiteral("about"), QStringLiteral("&О программе"));
+
+    // The menu window's trees take 22 (collection), 23 (dish), 24 (menu, product line),
+    // 27 (recipe base) and 28 (group).
+    imlMainV.Add(22, bookIcon());
+    imlMainV.Add(23, dishIcon());
+    imlMainV.Add(24, pageIcon());
+    imlMainV.Add(27, baseIcon());
+    imlMainV.Add(28, folderIcon());
+    imlMain.Add(1, productIcon());
+    imlMain.Add(2, tagIcon());
+    imlMain.Add(3, folderIcon());
+    imlMain.Add(4, pageIcon());
+
+    Refresh_Commands();
+    Update_Cap();
+}
+
+mdiMain::~mdiMain()
+{
+    registry().frames.removeAll(this);
+    registry().frames.removeAll(nullptr);
+    if (Main_Form == this)
+        Main_Form = nullptr;
+}
+
+QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                             const QKeySequence& shortcut, bool visible)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    // The shortcuts work while the frame or any of its child windows is active.
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setVisible(visible);
+    connect(a, &QAction::triggered, this, [this, name] {
+        // A window that fails to load must not take the program down with it.
+        try {
+            Run_Command(name);
+        } catch (const ym::VbError& e) {
+            Err_Message(QStringLiteral("Ошибка выполнения функции:") + e.description(), objectName(), name,
+                        e.number());
+        }
+    });
+    m_commands.insert(name, a);
+    return a;
+}
+
+void mdiMain::Update_Cap()
+{
+    setWindowTitle(QStringLiteral("Сметрия [") + File_Calc + QLatin1Char(']'));
+}
+
+void mdiMain::Refresh_Commands()
+{
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        if (!it.value()->menu())
+            it.value()->setEnabled(isBuiltIn(it.key()) || Command_Registered(it.key()));
+}
+
+frmAbout2* mdiMain::About_Box() const
+{
+    return m_about.data();
+}
+
+QAction* mdiMain::Command_Action(const QString& command) const
+{
+    return m_commands.value(command);
+}
+
+bool mdiMain::Run_Command(const QString& command)
+{
+    if (command == QLatin1String("Feat_Sys")) {
+        showChild(command, [] { return new frmFeat; });
+        return true;
+    }
+    if (command == QLatin1String("about")) {
+        showAbout();
+        return true;
+    }
+    if (const auto w = registry().windows.find(command); w != registry().windows.end()) {
+        const Window_Factory factory = w.value(); // the registry may change while it runs
+        showChild(command, factory);
+        return true;
+    }
+    if (const auto a = registry().actions.find(command); a != registry().actions.end()) {
+        const auto action = a.value();
+        action();
+        return true;
+    }
+    return false;
+}
+
+QMdiSubWindow* mdiMain::Sub_Window_Of(const QString& command) const
+{
+    return m_open.value(command).data();
+}
+
+QWidget* mdiMain::Window_Of(const QString& command) const
+{
+    QMdiSubWindow* sub = Sub_Window_Of(command);
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget* mdiMain::showChild(const QString& command, const Window_Factory& factory)
+{
+    if (QMdiSubWindow* open = Sub_Window_Of(command)) {
+        if (open->isMinimized())
+            open->showNormal();
+        open->show();
+        mdiArea->setActiveSubWindow(open);
+        open->raise();
+        return open->widget();
+    }
+    QWidget* w = factory();
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Qt::WindowFlags flags = Qt::SubWindow;
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    if (fixed) // a fixed dialog: title and close button only
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+    QMdiSubWindow* sub = mdiArea->addSubWindow(w, flags);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(w->windowIcon().isNull() ? Program_Icon() : w->windowIcon());
+    if (fixed)
+        sub->setFixedSize(sub->sizeHint());
+    m_open.insert(command, sub);
+    sub->show();
+    mdiArea->setActiveSubWindow(sub);
+    return w;
+}
+
+void mdiMain::showAbout()
+{
+    if (!m_about) {
+        m_about = new frmAbout2(this);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void mdiMain::closeEvent(QCloseEvent* event)
+{
+    // Each child gets its own close event and may refuse; then the frame stays open.
+    mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (!sub->isHidden()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_about)
+        m_about->close();
+    event->accept();
+}

@@ -1,0 +1,265 @@
+#include "core/startup.h"
+
+#include "core/dbconn.h"
+#include "core/errbox.h"
+#include "core/globals.h"
+#include "core/mdimain.h"
+#include "core/perevod.h"
+#include "core/registry.h"
+#include "core/upgrade.h"
+#include "platform/db/database.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
+#include "platform/values/values.h"
+#include "recipes/composition.h"
+
+namespace {
+
+QString g_missingText;
+std::function<bool()> g_secondCopyCheck;
+
+// Section numbers of the settings store.
+enum Section { sData = 0, sDocuments = 1, sBl = 2, sProd = 3, sLosses = 7, sCalc = 15, sMenuTpl = 16 };
+
+struct StartSetting {
+    int section;
+    const char* key;
+    const char* def;
+    QString* target;
+};
+
+// Read in this order; "tbProdCalc" names both the price rows and the outlets.
+const StartSetting kStartSettings[] = {
+    {sData, "dop_bb", "dop_bb", &Path_DopBB},
+    {sData, "dop_bp", "dop_bp", &Path_DopBP},
+    {sData, "dop_calc", "dop_calc", &Path_DopCalc},
+    {sData, "Dir_of_Base", "DB", &Path_DB},
+    {sBl, "NameBlBase", "bl_base.mdb", &File_Bl},
+    {sDocuments, "Shablon_Folder", "Шаблоны", &Path_Shablon},
+    {sBl, "Table_Bl_Bases", "Base_ID", &Tb_BlBases},
+    {sLosses, "dbWS", "db101.mdb", &File_Calc},
+    {sCalc, "Table_Client", "dt101", &Tb_Client},
+    {sProd, "dbProd", "db011.MDB", &File_Prod},
+    {sProd, "tbProd", "dt010", &Tb_Prod},
+    {sProd, "tbProdCalc", "dt102", &Tb_Price},
+    {sProd, "tbProdCalc", "dt103", &Tb_Real},
+    {sCalc, "tbMenu", "menu_name", &Tb_MenuName},
+    {sProd, "tbNakl", "dt104", &Tb_Nakl},
+    {sProd, "tbMenu", "Menu", &Tb_Menu},
+    {sProd, "tbEDI", "dt105", &Tb_EdI},
+    {sLosses, "tbГруппы_ЕдИ", "Группы_ЕдИ", &Tb_GroupEdI},
+};
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+bool anotherCopy()
+{
+    return g_secondCopyCheck ? g_secondCopyCheck() : ym::shell::anotherCopyRunning();
+}
+
+// The folder of a "/DIR:" switch: one beginning with "/" stands as it is, any other lies
+// below the program folder; one trailing "/" goes.
+QString switchFolder(const QString& typed)
+{
+    QString f = ym::shell::normPath(typed);
+    if (!f.startsWith('/'))
+        f = joinPath(App_Path(), f);
+    if (f.size() > 1 && f.endsWith('/'))
+        f.chop(1);
+    return f;
+}
+
+int settingInt(const QString& key, int def)
+{
+    try {
+        return ym::clng(Reg_Get(sMenuTpl, key, QString::number(def)));
+    } catch (const ym::VbError&) {
+        return def;
+    }
+}
+
+// The first recordset of a connection: the table's fields without its rows. It only proves the
+// table (a missing one still gives -2), and reading no rows keeps the start independent of the
+// bases' size; every caller opens its own query later.
+QString firstSource(const QString& table)
+{
+    return QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(table.trimmed()) + QStringLiteral(" WHERE 0");
+}
+
+// A failure that escapes a step of the start is shown, and the start goes on.
+void guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const ym::VbError& e) {
+        Err_Message(QStringLiteral("Ошибка выполнения функции:\r") + e.description(), QStringLiteral("Start_UP"),
+                    QStringLiteral("Main"), e.number());
+    }
+}
+
+bool settingBool(const QString& key, bool def)
+{
+    try {
+        return ym::cbool(Reg_Get(sMenuTpl, key, def ? QStringLiteral("True") : QStringLiteral("False")));
+    } catch (const ym::VbError&) {
+        return def;
+    }
+}
+
+} // namespace
+
+void Set_Second_Copy_Check(std::function<bool()> check)
+{
+    g_secondCopyCheck = std::move(check);
+}
+
+void Read_Start_Settings()
+{
+    Path_Bases = Reg_Get(sData, QStringLiteral("Dir_book"), joinPath(App_Path(), QStringLiteral("YM_Bases")));
+    for (const StartSetting& s : kStartSettings)
+        *s.target = Reg_Get(s.section, QString::fromUtf8(s.key), QString::fromUtf8(s.def));
+}
+
+void Init_Constants()
+{
+    Bl_Fields.clear();
+    Bl_Fields.append(QString()); // index 0 unused
+    for (int i = 1; i <= 27; ++i)
+        Bl_Fields.append(QStringLiteral("l%1").arg(i));
+    Flag_ShortName = true;
+}
+
+void Read_Command_Line(const QString& commandLine)
+{
+    if (commandLine.isEmpty())
+        return;
+    const QString dirSwitch = QStringLiteral("/DIR:");
+    for (const QString& part : commandLine.split(' ')) {
+        // "/FUNC" is accepted and does nothing; anything else that is no "/DIR:" is ignored.
+        if (part.size() > dirSwitch.size() && part.left(dirSwitch.size()).toUpper() == dirSwitch)
+            Path_Bases = switchFolder(part.mid(dirSwitch.size()));
+    }
+}
+
+QString Base_File_Path(const QString& file)
+{
+    return ym::shell::normPath(joinPath(joinPath(Path_Bases, Path_DB), file));
+}
+
+bool Check_Bases_Exist()
+{
+    g_missingText.clear();
+    struct Base {
+        const QString* file;
+        const char* line;
+    };
+    const Base bases[] = {
+        {&File_Calc, "отсутствует база калькуляций - "},
+        {&File_Prod, "отсутствует база продуктов - "},
+        {&File_Bl, "отсутствует база блюд - "},
+    };
+    bool all = true;
+    for (const Base& b : bases) {
+        const QString path = Base_File_Path(*b.file);
+        if (!ym::shell::findFileNoCase(path).isEmpty())
+            continue;
+        all = false;
+        if (!g_missingText.isEmpty())
+            g_missingText += '\r';
+        g_missingText += QString::fromUtf8(b.line) + path;
+    }
+    return all;
+}
+
+QString Missing_Bases_Text()
+{
+    return g_missingText;
+}
+
+void Load_Menu_Template_Settings()
+{
+    Tpl_FirstRow = settingInt(QStringLiteral("ПерваяСтрока"), 10);
+    Tpl_FirstCol = settingInt(QStringLiteral("ПерваяКолонка"), 1);
+    Tpl_ColName = settingInt(QStringLiteral("КолонкаИмя"), 2);
+    Tpl_ColOut = settingInt(QStringLiteral("КолонкаВыход"), 9);
+    Tpl_ColPrice = settingInt(QStringLiteral("КолонкаЦена"), 10);
+    Tpl_ColCalories = settingInt(QStringLiteral("КолонкаТолькоКалорий"), 11);
+    Tpl_BoldGroups = settingBool(QStringLiteral("ВыделятьЖГруппы"), true);
+}
+
+void Load_Menu_Names()
+{
+    Menu_Names = {QStringList{QString()}, QStringList{QString()}};
+    Base_Select(QStringLiteral("1"));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_MenuName) + QStringLiteral(" ORDER BY rowid"));
+    const int n = Rec_Count();
+    if (n <= 0) {
+        Menu_Names = {QStringList{QStringLiteral("Меню")}, QStringList{QStringLiteral("0")}};
+        return;
+    }
+    Menu_Names = {QStringList(), QStringList()};
+    Rec_MoveFirst();
+    for (int i = 1; i <= n; ++i) {
+        const ym::db::Field name = Fld(QStringLiteral("menu_name"));
+        const ym::db::Field nac = Fld(QStringLiteral("Nac"));
+        Menu_Names[0].append(!name.exists() || name.isNull() ? QStringLiteral("(без названия)") : name.text());
+        Menu_Names[1].append(!nac.exists() || nac.isNull() ? QStringLiteral("0") : nac.text());
+        if (i < n)
+            Rec_MoveNext();
+    }
+}
+
+bool Main(const QStringList& args)
+{
+    if (anotherCopy()) {
+        const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительнй копии?"),
+                                          ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
+        if (answer == ym::ui::vbNo)
+            return false;
+    }
+    Read_Start_Settings();
+    Init_Constants();
+    Read_Command_Line(args.join(' '));
+    if (!Check_Bases_Exist()) {
+        Err_Message(QStringLiteral("Нет полного комплекта баз\r\r") + Missing_Bases_Text(), QStringLiteral("Start_UP"),
+                    QStringLiteral("Main"), 0);
+        return false;
+    }
+    Load_Menu_Template_Settings();
+    Flag_Spis_Prod = true;
+
+    Connect_Init();
+    ConnectSet(File_Calc, firstSource(Tb_Nakl), false, QString(), QString());
+    Conn_Prod = ConnectSet(File_Prod, firstSource(Tb_Prod), false, QString(), QString());
+    ConnectSet(File_Bl, firstSource(Tb_BlBases), false, QString(), QString());
+    Conn_Sklad = ConnectSet(File_Calc, firstSource(Tb_GroupEdI), true, QString(), QString());
+
+    // A costing base that did not open is reported once here, not by every step that needs it.
+    Base_Select(QStringLiteral("1"));
+    const bool calcOpen = Base_Db() != nullptr;
+    if (calcOpen) {
+        guarded(Check_Menu_Table);
+        guarded(Update_Base);
+    }
+
+    User_ID = 1;
+    User_Name = QStringLiteral("Администратор системы");
+    if (calcOpen)
+        guarded(Load_Menu_Names);
+    else
+        Menu_Names = {QStringList{QStringLiteral("Меню")}, QStringList{QStringLiteral("0")}};
+    Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") +
+               ym::db::quoteIdentifier(Tb_Prod.trimmed());
+    Fill_Units_Table();
+
+    Main_Form = new mdiMain();
+    Menu_Sostav.ReDim(1);
+    if (calcOpen)
+        guarded(Check_Table_Margin);
+    Main_Form->showMaximized();
+    Show_Mess(QStringLiteral("Программа загружена и готова к работе."));
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's start: settings, command line, base files, connections, schema upgrade, globals
+// and the main window.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Runs the start-up. args are the command-line arguments after the program name.
+// Returns true when the program goes on (the main window is shown), false when it ends.
+bool Main(const QStringList& args);
+
+// Fills the folders, base file names and table names from the settings.
+void Read_Start_Settings();
+// Recipe field names "l1".."l27" and Flag_ShortName.
+void Init_Constants();
+// Applies "/DIR:" and "/FUNC"; the command line is split at single blanks.
+void Read_Command_Line(const QString& commandLine);
+// True when all three base files exist; otherwise false with Missing_Bases_Text() filled.
+bool Check_Bases_Exist();
+// The lines of the last base check, joined by "\r".
+QString Missing_Bases_Text();
+// The menu-export layout of section "ШаблонМеню".
+void Load_Menu_Template_Settings();
+// (Re)loads Menu_Names from the menu-kinds table of connection 1.
+void Load_Menu_Names();
+
+// Full path of a base file: Path_Bases/Path_DB/file.
+QString Base_File_Path(const QString& file);
+
+// Second-copy detection; tests replace it (an empty function restores the real one).
+void Set_Second_Copy_Check(std::function<bool()> check);

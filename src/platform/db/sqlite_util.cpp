@@ -1,0 +1,304 @@
+#include "platform/db/sqlite_util.h"
+
+#include "platform/db/database.h"
+#include "platform/values/values.h"
+
+#include <QDateTime>
+
+namespace ym::db {
+
+Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params) : m_db(db)
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqlite(db, rc);
+    if (params.size() > sqlite3_bind_parameter_count(m_stmt)) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        raise(3000, QStringLiteral("Лишние значения параметров запроса"));
+    }
+    for (int i = 0; i < int(params.size()); ++i)
+        bindValue(m_stmt, i + 1, params[i]);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwSqlite(m_db, rc);
+}
+
+QVariant Statement::raw(int column) const
+{
+    return rawValue(m_stmt, column);
+}
+
+QVariant rawValue(sqlite3_stmt* m_stmt, int column)
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                          sqlite3_column_bytes(m_stmt, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
+                                   sqlite3_column_bytes(m_stmt, column)));
+    default:
+        return QVariant();
+    }
+}
+
+QString storedDate(const QDateTime& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" from UTF-8 or UTF-16 units.
+template <typename Ch>
+QDateTime parseDate(const Ch* p, qsizetype n)
+{
+    if (n != 10 && n != 19)
+        return QDateTime();
+    auto num = [&](int from, int len, int& out) {
+        out = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            out = out * 10 + (p[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (!num(0, 4, y) || p[4] != '-' || !num(5, 2, mo) || p[7] != '-' || !num(8, 2, d))
+        return QDateTime();
+    if (n == 19 && (p[10] != ' ' || !num(11, 2, h) || p[13] != ':' || !num(14, 2, mi) || p[16] != ':' ||
+                    !num(17, 2, s)))
+        return QDateTime();
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+} // namespace
+
+QDateTime parseStoredDate(const QString& text)
+{
+    return parseDate(text.utf16(), text.size());
+}
+
+QDateTime parseStoredDate(const char* utf8, qsizetype size)
+{
+    return parseDate(utf8, size);
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (isNull(value)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QByteArray t = storedDate(value.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+namespace {
+
+using Kind = ColumnKind;
+
+} // namespace
+
+ColumnKind columnKind(const QString& decl)
+{
+    const QString d = decl.toUpper();
+    if (d.isEmpty())
+        return Kind::Any;
+    if (d.contains(QLatin1String("BOOL")) || d.contains(QLatin1String("YESNO")) || d.contains(QLatin1String("BIT")))
+        return Kind::Boolean;
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return Kind::Date;
+    if (d.contains(QLatin1String("INT")))
+        return Kind::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("MEMO")))
+        return Kind::Text;
+    return Kind::Real;
+}
+
+namespace {
+
+QVariant wholeOrLong(qlonglong v)
+{
+    if (v >= INT_MIN && v <= INT_MAX)
+        return QVariant(int(v));
+    return QVariant(v);
+}
+
+[[noreturn]] void conversionError()
+{
+    raise(errConvert, QStringLiteral("Ошибка преобразования типа данных."));
+}
+
+double numberOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        double x = 0;
+        if (parseNumber(s, x))
+            return x;
+        QString comma = s;
+        comma.replace(QLatin1Char('.'), QLatin1Char(','));
+        if (comma.count(QLatin1Char(',')) == 1 && parseNumber(comma, x))
+            return x;
+        conversionError();
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    try {
+        return cdbl(v);
+    } catch (const VbError&) {
+        conversionError();
+    }
+}
+
+} // namespace
+
+QVariant fromStored(const QVariant& raw, ColumnKind kind)
+{
+    if (isNull(raw))
+        return QVariant();
+    const bool whole = raw.typeId() == QMetaType::LongLong;
+    switch (kind) {
+    case Kind::Boolean:
+        if (whole || raw.typeId() == QMetaType::Double)
+            return QVariant(raw.toDouble() != 0);
+        return raw;
+    case Kind::Date:
+        if (raw.typeId() == QMetaType::QString) {
+            const QDateTime d = parseStoredDate(raw.toString());
+            if (d.isValid())
+                return d;
+        }
+        return raw;
+    case Kind::Integer:
+        return whole ? wholeOrLong(raw.toLongLong()) : raw;
+    case Kind::Real:
+        return whole ? QVariant(raw.toDouble()) : raw;
+    case Kind::Text:
+        return raw;
+    case Kind::Any:
+        if (whole)
+            return wholeOrLong(raw.toLongLong());
+        if (raw.typeId() == QMetaType::QString) {
+            // An expression over a date column (MAX(Дата)) keeps the date.
+            const QString s = raw.toString();
+            if (s.size() == 19 && s[4] == QLatin1Char('-') && s[13] == QLatin1Char(':')) {
+                const QDateTime d = parseStoredDate(s);
+                if (d.isValid())
+                    return d;
+            }
+        }
+        return raw;
+    }
+    return raw;
+}
+
+QVariant toStored(const QVariant& value, ColumnKind kind)
+{
+    if (isNull(value))
+        return QVariant();
+    switch (kind) {
+    case Kind::Any:
+        return value;
+    case Kind::Text:
+        return value.typeId() == QMetaType::QString ? value : QVariant(cstr(value));
+    case Kind::Integer: {
+        const double x = numberOf(value);
+        if (!(x >= -9.2e18 && x <= 9.2e18))
+            conversionError();
+        return QVariant(qlonglong(roundEven(x)));
+    }
+    case Kind::Real:
+        return QVariant(numberOf(value));
+    case Kind::Boolean:
+        if (value.typeId() == QMetaType::QString) {
+            try {
+                return QVariant(qlonglong(cbool(value) ? 1 : 0));
+            } catch (const VbError&) {
+                conversionError();
+            }
+        }
+        return QVariant(qlonglong(numberOf(value) != 0 ? 1 : 0));
+    case Kind::Date: {
+        QDateTime d;
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+            d = value.toDateTime();
+        } else if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            d = parseStoredDate(s);
+            if (!d.isValid()) {
+                try {
+                    d = cdate(s);
+                } catch (const VbError&) {
+                    conversionError();
+                }
+            }
+        } else {
+            // A number is a day count from the zero date, as the old dates were.
+            const double days = numberOf(value);
+            d = zeroDate().addMSecs(qint64(roundEven(days * 86400000.0)));
+        }
+        if (!d.isValid())
+            conversionError();
+        return QVariant(storedDate(d));
+    }
+    }
+    return value;
+}
+
+} // namespace ym::db

@@ -1,0 +1,181 @@
+// The program's text comparison and the old LIKE.
+#include "platform/db/database.h"
+
+#include <QChar>
+#include <QVector>
+
+namespace ym::db {
+namespace {
+
+// Folded code point weighted so that "ё" sorts right after "е" (Russian order).
+inline quint32 weight(char32_t c)
+{
+    c = QChar::toCaseFolded(c);
+    if (c == 0x451)
+        return 2u * 0x435u + 1u;
+    return 2u * quint32(c);
+}
+
+inline char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
+{
+    unsigned char b = *p++;
+    if (b < 0x80)
+        return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t c = b & (0x3F >> extra);
+    while (extra-- > 0 && p < end && (*p & 0xC0) == 0x80)
+        c = (c << 6) | (*p++ & 0x3F);
+    return c;
+}
+
+} // namespace
+
+// Compares UTF-8 texts; shared by the collation and compareText.
+int compareUtf8(const void* a, int na, const void* b, int nb)
+{
+    auto pa = static_cast<const unsigned char*>(a), ea = pa + na;
+    auto pb = static_cast<const unsigned char*>(b), eb = pb + nb;
+    while (pa < ea && pb < eb) {
+        if (*pa < 0x80 && *pb < 0x80) {
+            unsigned char ca = *pa++, cb = *pb++;
+            if (ca == cb)
+                continue;
+            if (ca >= 'A' && ca <= 'Z')
+                ca += 32;
+            if (cb >= 'A' && cb <= 'Z')
+                cb += 32;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            continue;
+        }
+        const quint32 wa = weight(nextCodePoint(pa, ea)), wb = weight(nextCodePoint(pb, eb));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
+}
+
+int compareText(const QString& a, const QString& b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return compareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+namespace {
+
+struct Token {
+    enum Kind { Any, One, Digit, Set, Char };
+    Token(Kind k, quint32 c = 0) : kind(k), ch(c) {}
+    Kind kind;
+    quint32 ch = 0;                          // Char
+    bool negate = false;                     // Set
+    QVector<QPair<quint32, quint32>> ranges; // Set
+};
+
+QVector<quint32> weights(const QString& s)
+{
+    QVector<quint32> out;
+    out.reserve(s.size());
+    for (char32_t c : s.toUcs4())
+        out.append(weight(c));
+    return out;
+}
+
+QVector<Token> parsePattern(const QString& pattern)
+{
+    const QVector<uint> p = pattern.toUcs4();
+    QVector<Token> out;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const uint c = p[i];
+        if (c == '*') {
+            if (out.isEmpty() || out.last().kind != Token::Any)
+                out.append(Token(Token::Any));
+        } else if (c == '?') {
+            out.append(Token(Token::One));
+        } else if (c == '#') {
+            out.append(Token(Token::Digit));
+        } else if (c == '[') {
+            qsizetype j = i + 1;
+            while (j < p.size() && p[j] != ']')
+                ++j;
+            if (j >= p.size()) { // no closing bracket: a literal "["
+                out.append(Token(Token::Char, weight(c)));
+                continue;
+            }
+            Token t(Token::Set);
+            qsizetype k = i + 1;
+            if (k < j && p[k] == '!') {
+                t.negate = true;
+                ++k;
+            }
+            for (; k < j; ++k) {
+                const quint32 lo = weight(p[k]);
+                if (k + 2 < j && p[k + 1] == '-') {
+                    t.ranges.append({lo, weight(p[k + 2])});
+                    k += 2;
+                } else {
+                    t.ranges.append({lo, lo});
+                }
+            }
+            out.append(t);
+            i = j;
+        } else {
+            out.append(Token(Token::Char, weight(c)));
+        }
+    }
+    return out;
+}
+
+bool matchOne(const Token& t, quint32 w)
+{
+    switch (t.kind) {
+    case Token::One:
+        return true;
+    case Token::Digit:
+        return w >= 2u * '0' && w <= 2u * '9';
+    case Token::Char:
+        return w == t.ch;
+    case Token::Set: {
+        bool in = false;
+        for (const auto& r : t.ranges)
+            in = in || (w >= r.first && w <= r.second);
+        return in != t.negate;
+    }
+    case Token::Any:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool likeMatch(const QString& text, const QString& pattern)
+{
+    const QVector<quint32> s = weights(text);
+    const QVector<Token> p = parsePattern(pattern);
+    // Wildcard matching with one back-track point per "*".
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi].kind == Token::Any) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && matchOne(p[pi], s[si])) {
+            ++pi;
+            ++si;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == Token::Any)
+        ++pi;
+    return pi == p.size();
+}
+
+} // namespace ym::db

@@ -1,0 +1,478 @@
+#include "platform/excel/model.h"
+
+#include "platform/values/values.h"
+
+#include <algorithm>
+
+namespace ym::excel::detail {
+
+namespace {
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QString sideXml(const char* tag, const Side& s)
+{
+    const QString t = QString::fromLatin1(tag);
+    if (s.style.isEmpty())
+        return u'<' + t + QStringLiteral("/>");
+    return u'<' + t + QStringLiteral(" style=\"") + s.style + QStringLiteral("\">") + s.color + QStringLiteral("</") +
+           t + u'>';
+}
+
+template <class T, class Key>
+int intern(std::vector<T>& items, QHash<QString, int>& index, const T& item, Key key)
+{
+    const QString k = key(item);
+    auto it = index.constFind(k);
+    if (it != index.constEnd())
+        return it.value();
+    items.push_back(item);
+    const int id = int(items.size()) - 1;
+    index.insert(k, id);
+    return id;
+}
+
+struct Builtin {
+    int id;
+    const char* code;
+};
+constexpr Builtin kBuiltins[] = {
+    {0, "General"}, {1, "0"},       {2, "0.00"},   {3, "#,##0"},   {4, "#,##0.00"}, {9, "0%"},
+    {10, "0.00%"},  {11, "0.00E+00"}, {12, "# ?/?"}, {13, "# ?\?/?\?"}, {14, "mm-dd-yy"}, {15, "d-mmm-yy"},
+    {16, "d-mmm"},  {17, "mmm-yy"}, {18, "h:mm AM/PM"}, {19, "h:mm:ss AM/PM"}, {20, "h:mm"}, {21, "h:mm:ss"},
+    {22, "m/d/yy h:mm"}, {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"}, {39, "#,##0.00;(#,##0.00)"},
+    {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"}, {47, "mmss.0"}, {48, "##0.0E+0"},
+    {49, "@"},
+};
+
+} // namespace
+
+QString Font::xml() const
+{
+    QString s = QStringLiteral("<font>");
+    if (b)
+        s += QStringLiteral("<b/>");
+    if (i)
+        s += QStringLiteral("<i/>");
+    if (u == QLatin1String("single"))
+        s += QStringLiteral("<u/>");
+    else if (!u.isEmpty())
+        s += QStringLiteral("<u val=\"") + u + QStringLiteral("\"/>");
+    s += QStringLiteral("<sz val=\"") + num(sz) + QStringLiteral("\"/>") + rest + QStringLiteral("</font>");
+    return s;
+}
+
+QString Border::xml() const
+{
+    return QStringLiteral("<border") + attrs + u'>' + sideXml("left", left) + sideXml("right", right) +
+           sideXml("top", top) + sideXml("bottom", bottom) + tail + QStringLiteral("</border>");
+}
+
+QString Xf::xml() const
+{
+    QString s = QStringLiteral("<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"%4\" xfId=\"%5\"")
+                    .arg(numFmt)
+                    .arg(font)
+                    .arg(fill)
+                    .arg(border)
+                    .arg(xfId);
+    if (numFmt)
+        s += QStringLiteral(" applyNumberFormat=\"1\"");
+    if (font)
+        s += QStringLiteral(" applyFont=\"1\"");
+    if (fill)
+        s += QStringLiteral(" applyFill=\"1\"");
+    if (border)
+        s += QStringLiteral(" applyBorder=\"1\"");
+    const bool align = !horizontal.isEmpty() || !vertical.isEmpty() || wrap || !alignRest.isEmpty();
+    if (align)
+        s += QStringLiteral(" applyAlignment=\"1\"");
+    if (!protection.isEmpty())
+        s += QStringLiteral(" applyProtection=\"1\"");
+    if (quotePrefix)
+        s += QStringLiteral(" quotePrefix=\"1\"");
+    if (!align && protection.isEmpty())
+        return s + QStringLiteral("/>");
+    s += u'>';
+    if (align) {
+        s += QStringLiteral("<alignment");
+        if (!horizontal.isEmpty())
+            s += QStringLiteral(" horizontal=\"") + horizontal + u'"';
+        if (!vertical.isEmpty())
+            s += QStringLiteral(" vertical=\"") + vertical + u'"';
+        if (wrap)
+            s += QStringLiteral(" wrapText=\"1\"");
+        s += alignRest + QStringLiteral("/>");
+    }
+    s += protection + QStringLiteral("</xf>");
+    return s;
+}
+
+void Styles::reindex()
+{
+    fontIndex.clear();
+    borderIndex.clear();
+    xfIndex.clear();
+    fillIndex.clear();
+    // The first of equal entries is the one reused.
+    for (int i = int(fonts.size()) - 1; i >= 0; --i)
+        fontIndex.insert(fonts[i].xml(), i);
+    for (int i = int(borders.size()) - 1; i >= 0; --i)
+        borderIndex.insert(borders[i].xml(), i);
+    for (int i = int(xfs.size()) - 1; i >= 0; --i)
+        xfIndex.insert(xfs[i].xml(), i);
+    for (int i = int(fills.size()) - 1; i >= 0; --i)
+        fillIndex.insert(fills[i], i);
+}
+
+int Styles::internFont(const Font& f)
+{
+    return intern(fonts, fontIndex, f, [](const Font& x) { return x.xml(); });
+}
+
+int Styles::internBorder(const Border& b)
+{
+    return intern(borders, borderIndex, b, [](const Border& x) { return x.xml(); });
+}
+
+int Styles::internFill(const QString& f)
+{
+    return intern(fills, fillIndex, f, [](const QString& x) { return x; });
+}
+
+int Styles::internXf(const Xf& x)
+{
+    return intern(xfs, xfIndex, x, [](const Xf& v) { return v.xml(); });
+}
+
+int Styles::numFmtId(const QString& code)
+{
+    for (const Builtin& b : kBuiltins)
+        if (code == QLatin1String(b.code))
+            return b.id;
+    int next = 164;
+    for (const auto& [id, c] : numFmts) {
+        if (c == code)
+            return id;
+        next = std::max(next, id + 1);
+    }
+    numFmts[next] = code;
+    return next;
+}
+
+QString Styles::numFmtCode(int id) const
+{
+    auto it = numFmts.find(id);
+    if (it != numFmts.end())
+        return it->second;
+    for (const Builtin& b : kBuiltins)
+        if (b.id == id)
+            return QString::fromLatin1(b.code);
+    return QStringLiteral("General");
+}
+
+Styles Styles::defaults()
+{
+    Styles s;
+    Font f;
+    f.sz = 10;
+    f.rest = QStringLiteral("<name val=\"Arial\"/><family val=\"2\"/><charset val=\"204\"/>");
+    s.fonts.push_back(f);
+    s.fills = {QStringLiteral("<fill><patternFill patternType=\"none\"/></fill>"),
+               QStringLiteral("<fill><patternFill patternType=\"gray125\"/></fill>")};
+    s.borders.push_back(Border{});
+    s.xfs.push_back(Xf{});
+    s.cellStyleXfs =
+        QStringLiteral("<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
+    s.cellStyles = QStringLiteral("<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
+    s.reindex();
+    return s;
+}
+
+Cell* Sheet::find(int r, int c)
+{
+    auto rit = rows.find(r);
+    if (rit == rows.end())
+        return nullptr;
+    auto cit = rit->second.cells.find(c);
+    return cit == rit->second.cells.end() ? nullptr : &cit->second;
+}
+
+const Cell* Sheet::find(int r, int c) const
+{
+    return const_cast<Sheet*>(this)->find(r, c);
+}
+
+ColAttr Sheet::col(int c) const
+{
+    return c >= 1 && c <= int(cols.size()) ? cols[c - 1] : ColAttr{};
+}
+
+ColAttr& Sheet::colRef(int c)
+{
+    if (int(cols.size()) < c)
+        cols.resize(c);
+    return cols[c - 1];
+}
+
+Cell& Sheet::cell(int r, int c)
+{
+    Row& row = rows[r];
+    auto it = row.cells.find(c);
+    if (it != row.cells.end())
+        return it->second;
+    Cell& cell = row.cells[c];
+    if (row.style >= 0)
+        cell.style = row.style;
+    else if (const int cs = col(c).style; cs >= 0)
+        cell.style = cs;
+    return cell;
+}
+
+int Sheet::effectiveStyle(int r, int c) const
+{
+    auto rit = rows.find(r);
+    if (rit != rows.end()) {
+        auto cit = rit->second.cells.find(c);
+        if (cit != rit->second.cells.end())
+            return cit->second.style;
+        if (rit->second.style >= 0)
+            return rit->second.style;
+    }
+    const int cs = col(c).style;
+    return cs >= 0 ? cs : 0;
+}
+
+void Sheet::addMerge(const Rect& m)
+{
+    Rect u = m;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (auto it = merges.begin(); it != merges.end(); ++it) {
+            if (it->intersects(u)) {
+                u = {std::min(u.r1, it->r1), std::min(u.c1, it->c1), std::max(u.r2, it->r2), std::max(u.c2, it->c2)};
+                merges.erase(it);
+                grown = true;
+                break;
+            }
+        }
+    }
+    // Only the top-left value stays.
+    for (auto rit = rows.lower_bound(u.r1); rit != rows.end() && rit->first <= u.r2; ++rit)
+        for (auto& [c, cell] : rit->second.cells)
+            if (c >= u.c1 && c <= u.c2 && !(rit->first == u.r1 && c == u.c1)) {
+                cell.type = Cell::Empty;
+                cell.text.clear();
+                cell.num = 0;
+            }
+    merges.push_back(u);
+}
+
+int Book::sheetIndex(const Sheet* s) const
+{
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].get() == s)
+            return int(i);
+    return -1;
+}
+
+QString Book::uniqueSheetName(const QString& base) const
+{
+    auto taken = [&](const QString& n) {
+        return std::any_of(sheets.begin(), sheets.end(),
+                           [&](const auto& s) { return s->name.compare(n, Qt::CaseInsensitive) == 0; });
+    };
+    if (!taken(base))
+        return base;
+    for (int k = 2;; ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        const QString n = base.left(31 - suffix.size()) + suffix;
+        if (!taken(n))
+            return n;
+    }
+}
+
+std::shared_ptr<Sheet> Book::addSheet(const QString& sheetName, int pos)
+{
+    auto s = std::make_shared<Sheet>();
+    s->book = weak_from_this();
+    s->name = sheetName;
+    pos = std::clamp(pos, 0, int(sheets.size()));
+    sheets.insert(sheets.begin() + pos, s);
+    for (DefinedName& n : names)
+        if (n.localSheet >= pos)
+            ++n.localSheet;
+    if (activeSheet >= pos && sheets.size() > 1)
+        ++activeSheet;
+    touch();
+    return s;
+}
+
+void Book::checkFormulas() const
+{
+    for (const auto& s : sheets)
+        for (const auto& [r, row] : s->rows)
+            for (const auto& [c, cell] : row.cells)
+                if (cell.type == Cell::Formula) {
+                    try {
+                        checkFormula(cell.text);
+                    } catch (const VbError& e) {
+                        raise(1004, QStringLiteral("Лист \"%1\", ячейка %2: %3")
+                                        .arg(s->name, cellAddress(r, c), e.description()));
+                    }
+                }
+    for (const DefinedName& n : names) {
+        try {
+            checkFormula(n.refersTo);
+        } catch (const VbError& e) {
+            raise(1004, QStringLiteral("Имя \"%1\": %2").arg(n.name, e.description()));
+        }
+    }
+}
+
+void insertRows(Book& book, Sheet& sheet, int at, int n)
+{
+    if (n <= 0)
+        return;
+    if (!sheet.rows.empty() && sheet.rows.rbegin()->first >= at && sheet.rows.rbegin()->first + n > kMaxRow)
+        raise(1004, QStringLiteral("Вставка невозможна: строки вышли бы за конец листа"));
+    // From the bottom up, so a moved row never lands on one not yet moved.
+    std::vector<int> keys;
+    for (auto it = sheet.rows.lower_bound(at); it != sheet.rows.end(); ++it)
+        keys.push_back(it->first);
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+        auto node = sheet.rows.extract(*k);
+        node.key() += n;
+        sheet.rows.insert(std::move(node));
+    }
+    for (Rect& m : sheet.merges)
+        m = shiftRect(m, at, n);
+    for (const auto& s : book.sheets)
+        for (auto& [r, row] : s->rows)
+            for (auto& [c, cell] : row.cells)
+                if (cell.type == Cell::Formula)
+                    cell.text = shiftFormulaRows(cell.text, s->name, sheet.name, at, n);
+    for (DefinedName& dn : book.names) {
+        const QString home = dn.localSheet >= 0 && dn.localSheet < int(book.sheets.size())
+                                 ? book.sheets[dn.localSheet]->name
+                                 : QString();
+        dn.refersTo = shiftFormulaRows(dn.refersTo, home, sheet.name, at, n);
+    }
+    book.touch();
+}
+
+void copyRows(Sheet& sheet, int src, int n, int dst)
+{
+    if (src == dst || n <= 0)
+        return;
+    if (dst + n - 1 > kMaxRow)
+        raise(1004, QStringLiteral("Вставка невозможна: строки вышли бы за конец листа"));
+    const int dr = dst - src;
+    std::vector<std::pair<bool, Row>> copies;
+    for (int k = 0; k < n; ++k) {
+        auto it = sheet.rows.find(src + k);
+        if (it == sheet.rows.end()) {
+            copies.emplace_back(false, Row{});
+            continue;
+        }
+        Row r = it->second;
+        for (auto& [c, cell] : r.cells)
+            if (cell.type == Cell::Formula)
+                cell.text = translateFormula(cell.text, dr, 0);
+        copies.emplace_back(true, std::move(r));
+    }
+    for (int k = 0; k < n; ++k) {
+        if (copies[k].first)
+            sheet.rows[dst + k] = std::move(copies[k].second);
+        else
+            sheet.rows.erase(dst + k);
+    }
+    const Rect target{dst, 1, dst + n - 1, kMaxCol};
+    std::vector<Rect> inside;
+    for (const Rect& m : sheet.merges)
+        if (m.r1 >= src && m.r2 <= src + n - 1)
+            inside.push_back({m.r1 + dr, m.c1, m.r2 + dr, m.c2});
+    std::erase_if(sheet.merges, [&](const Rect& m) { return m.r1 >= target.r1 && m.r2 <= target.r2; });
+    for (const Rect& m : inside)
+        sheet.merges.push_back(m);
+}
+
+std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
+{
+    auto srcBook = src.book.lock();
+    if (!srcBook)
+        raise(1004, QStringLiteral("Книга листа \"%1\" закрыта").arg(src.name));
+    const QString newName = target.uniqueSheetName(src.name);
+    auto copy = target.addSheet(newName, pos);
+    copy->cols = src.cols;
+    copy->merges = src.merges;
+    copy->defaultRowHeight = src.defaultRowHeight;
+    copy->defaultColWidth = src.defaultColWidth;
+    copy->sheetPr = src.sheetPr;
+    copy->sheetViews = src.sheetViews;
+    copy->sheetFormatPr = src.sheetFormatPr;
+    copy->rootNs = src.rootNs;
+    copy->tail = src.tail;
+
+    std::map<int, int> styleMap;
+    const Styles& from = srcBook->styles;
+    Styles& to = target.styles;
+    auto remap = [&](int s) -> int {
+        if (s < 0)
+            return s;
+        if (&from == &to)
+            return s;
+        auto it = styleMap.find(s);
+        if (it != styleMap.end())
+            return it->second;
+        Xf x = s < int(from.xfs.size()) ? from.xfs[s] : Xf{};
+        x.font = to.internFont(x.font < int(from.fonts.size()) ? from.fonts[x.font] : Font{});
+        x.fill = to.internFill(x.fill < int(from.fills.size()) ? from.fills[x.fill] : from.fills.front());
+        x.border = to.internBorder(x.border < int(from.borders.size()) ? from.borders[x.border] : Border{});
+        if (x.numFmt >= 164)
+            x.numFmt = to.numFmtId(from.numFmtCode(x.numFmt));
+        x.xfId = 0;
+        const int id = to.internXf(x);
+        styleMap[s] = id;
+        return id;
+    };
+    auto rename = [&](const QString& f) {
+        return rewriteFormula(f, [&](Ref& r) {
+            if (!r.sheet.isEmpty() && r.sheet.compare(src.name, Qt::CaseInsensitive) == 0)
+                r.sheet = newName;
+            return true;
+        });
+    };
+    for (ColAttr& c : copy->cols)
+        c.style = remap(c.style);
+    for (const auto& [r, row] : src.rows) {
+        Row nr = row;
+        nr.style = remap(row.style);
+        for (auto& [c, cell] : nr.cells) {
+            cell.style = remap(cell.style);
+            if (cell.type == Cell::Formula)
+                cell.text = rename(cell.text);
+        }
+        copy->rows.emplace(r, std::move(nr));
+    }
+    // Sheet-level names (print area, titles) go with the sheet.
+    const int srcIndex = srcBook->sheetIndex(&src);
+    const int newIndex = target.sheetIndex(copy.get());
+    std::vector<DefinedName> added;
+    for (const DefinedName& n : srcBook->names)
+        if (n.localSheet == srcIndex && srcIndex >= 0) {
+            DefinedName d = n;
+            d.localSheet = newIndex;
+            d.refersTo = rename(n.refersTo);
+            added.push_back(d);
+        }
+    for (DefinedName& d : added)
+        target.names.push_back(d);
+    target.touch();
+    return copy;
+}
+
+} // namespace ym::excel::detail

@@ -1,0 +1,164 @@
+#pragma once
+// The in-memory workbook behind the object model: cells, rows, columns, merges, styles and
+// defined names, with the edits the documents make. Internal to the excel layer.
+#include "platform/excel/formula.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ym::excel {
+class Application;
+}
+
+namespace ym::excel::detail {
+
+struct Cell {
+    enum Type : quint8 { Empty, Number, Text, Bool, Formula, Date, Error };
+    Type type = Empty;
+    int style = 0;
+    double num = 0;
+    QString text; // text, formula (without "="), error literal
+};
+
+struct Row {
+    double height = 0; // 0: the sheet's default
+    bool customHeight = false;
+    bool hidden = false;
+    int style = -1; // -1: none
+    std::map<int, Cell> cells;
+};
+
+struct ColAttr {
+    double width = 0; // 0: default
+    int style = -1;
+    bool hidden = false;
+    bool customWidth = false;
+    bool operator==(const ColAttr&) const = default;
+};
+
+struct Side {
+    QString style; // "", "thin", "medium", ...
+    QString color; // raw <color .../> or empty
+    bool operator==(const Side&) const = default;
+};
+
+struct Font {
+    bool b = false, i = false;
+    QString u; // "", "single", "double", ...
+    double sz = 11;
+    QString rest; // the other child elements, raw
+    QString xml() const;
+};
+
+struct Border {
+    Side left, right, top, bottom;
+    QString attrs; // diagonalUp/diagonalDown, raw
+    QString tail;  // diagonal, vertical, horizontal, raw
+    QString xml() const;
+};
+
+struct Xf {
+    int numFmt = 0, font = 0, fill = 0, border = 0, xfId = 0;
+    QString horizontal, vertical;
+    bool wrap = false;
+    QString alignRest; // other alignment attributes, raw
+    QString protection; // raw
+    bool quotePrefix = false;
+    QString xml() const;
+};
+
+struct Styles {
+    std::map<int, QString> numFmts; // custom formats (id >= 164)
+    std::vector<Font> fonts;
+    std::vector<QString> fills; // raw <fill>
+    std::vector<Border> borders;
+    std::vector<Xf> xfs;
+    QString cellStyleXfs, cellStyles, dxfs, tableStyles, colors, extLst; // raw, kept as read
+    QString rootNs; // namespace declarations of the styles part, for the raw pieces
+    QHash<QString, int> fontIndex, borderIndex, xfIndex, fillIndex;
+
+    void reindex();
+    int internFont(const Font& f);
+    int internBorder(const Border& b);
+    int internFill(const QString& f);
+    int internXf(const Xf& x);
+    int numFmtId(const QString& code); // builtin or custom, added when new
+    QString numFmtCode(int id) const;
+    static Styles defaults();
+};
+
+struct DefinedName {
+    QString name;
+    int localSheet = -1; // sheet position (0-based), -1 for the workbook
+    bool hidden = false;
+    QString refersTo; // without "="
+};
+
+struct Book;
+
+struct Sheet {
+    std::weak_ptr<Book> book;
+    QString name;
+    std::map<int, Row> rows;
+    std::vector<ColAttr> cols; // index col-1
+    std::vector<Rect> merges;
+    Rect selection{1, 1, 1, 1};
+    double defaultRowHeight = 15;
+    double defaultColWidth = 8.43;
+    // Raw parts kept as read, written back around the cells.
+    QString sheetPr, sheetViews, sheetFormatPr;
+    QString rootNs; // namespace declarations the raw parts rely on
+    std::vector<std::pair<QString, QString>> tail; // element name, raw xml (after sheetData)
+
+    Cell* find(int r, int c);
+    const Cell* find(int r, int c) const;
+    Cell& cell(int r, int c); // created with the row's or column's format
+    ColAttr col(int c) const;
+    ColAttr& colRef(int c);
+    int effectiveStyle(int r, int c) const;
+    void addMerge(const Rect& m);
+};
+
+struct Book : std::enable_shared_from_this<Book> {
+    std::weak_ptr<Application> app;
+    QString name;
+    QString path;        // the file written or opened, empty when new
+    bool fromTemplate = false;
+    bool closed = false;
+    bool shown = false; // handed to the opener since it was last written
+    std::vector<std::shared_ptr<Sheet>> sheets;
+    Styles styles;
+    std::vector<DefinedName> names;
+    QByteArray theme;
+    QString bookViews;
+    int activeSheet = 0;
+    quint64 version = 1, writtenVersion = 0;
+
+    void touch() { ++version; }
+    int sheetIndex(const Sheet* s) const;
+    std::shared_ptr<Sheet> addSheet(const QString& name, int pos);
+    QString uniqueSheetName(const QString& base) const;
+    // Formula checks of a loaded package; throws naming the broken formula.
+    void checkFormulas() const;
+};
+
+// Edits that span the workbook.
+void insertRows(Book& book, Sheet& sheet, int at, int n);
+// Copies rows [src, src+n) of `sheet` onto rows starting at `dst` (values, formulas translated,
+// styles, row attributes, merges inside the rows).
+void copyRows(Sheet& sheet, int src, int n, int dst);
+// A deep copy of `src` into `target` at position pos, formats remapped; returns the copy.
+std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos);
+
+// Package input and output (package.cpp). Throws VbError 1004 naming the file.
+std::shared_ptr<Book> readPackage(const QString& path);
+// Written to a temporary file beside `path` and renamed. With overwrite false an existing file
+// is kept and the result is false.
+bool writePackage(const Book& book, const QString& path, bool overwrite = true);
+
+} // namespace ym::excel::detail

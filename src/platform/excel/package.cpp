@@ -1,0 +1,1102 @@
+// Reading and writing OOXML spreadsheet packages: libzip for the package, pugixml for reading.
+// Sheets are written straight into a byte buffer, which keeps large sheets fast.
+#include "platform/excel/model.h"
+
+#include "platform/values/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string>
+#include <unistd.h>
+#include <zip.h>
+
+namespace ym::excel::detail {
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, const QString& what)
+{
+    raise(1004, QStringLiteral("Файл \"%1\": %2").arg(QFileInfo(path).fileName(), what));
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+const char* localName(const char* n)
+{
+    const char* c = std::strchr(n, ':');
+    return c ? c + 1 : n;
+}
+
+bool is(const pugi::xml_node& n, const char* name)
+{
+    return std::strcmp(localName(n.name()), name) == 0;
+}
+
+pugi::xml_node child(const pugi::xml_node& n, const char* name)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && is(c, name))
+            return c;
+    return {};
+}
+
+pugi::xml_attribute attr(const pugi::xml_node& n, const char* name)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(localName(a.name()), name) == 0)
+            return a;
+    return {};
+}
+
+QString text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Undoes the _xHHHH_ escapes of texts.
+QString unescapeOoxml(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+struct RawWriter : pugi::xml_writer {
+    std::string s;
+    void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+};
+
+void dropRelationshipAttrs(pugi::xml_node n)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a;) {
+        pugi::xml_attribute next = a.next_attribute();
+        const char* nm = a.name();
+        if (std::strncmp(nm, "r:", 2) == 0)
+            n.remove_attribute(a);
+        a = next;
+    }
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            dropRelationshipAttrs(c);
+}
+
+QString raw(pugi::xml_node n)
+{
+    if (!n)
+        return {};
+    dropRelationshipAttrs(n);
+    RawWriter w;
+    n.print(w, "", pugi::format_raw);
+    return QString::fromStdString(w.s);
+}
+
+// xmlns declarations and mc:Ignorable of a root element.
+QString namespaces(pugi::xml_node root)
+{
+    QString s;
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        const QString nm = text(a.name());
+        if (nm == QLatin1String("xmlns") || nm == QLatin1String("xmlns:r"))
+            continue;
+        if (nm.startsWith(QLatin1String("xmlns:")) || nm.endsWith(QLatin1String(":Ignorable")))
+            s += u' ' + nm + QStringLiteral("=\"") + text(a.value()).toHtmlEscaped() + u'"';
+    }
+    return s;
+}
+
+class Package {
+public:
+    explicit Package(const QString& path) : m_path(path)
+    {
+        if (!QFileInfo(path).isFile())
+            fail(path, QStringLiteral("файл не найден"));
+        int err = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!m_zip) {
+            if (err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS)
+                fail(path, QStringLiteral("не является книгой OOXML"));
+            fail(path, QStringLiteral("не удалось открыть (ошибка архива %1)").arg(err));
+        }
+    }
+    ~Package()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    bool has(const QString& name) const
+    {
+        return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
+    }
+
+    std::string read(const QString& name) const
+    {
+        const QByteArray n = name.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(m_zip, n.constData(), 0, &st) != 0)
+            fail(m_path, QStringLiteral("нет части %1").arg(name));
+        zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
+        if (!f)
+            fail(m_path, QStringLiteral("часть %1 не читается").arg(name));
+        std::string data(size_t(st.size), '\0');
+        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (got < 0 || zip_uint64_t(got) != st.size)
+            fail(m_path, QStringLiteral("часть %1 повреждена").arg(name));
+        return data;
+    }
+
+    void parse(const QString& name, pugi::xml_document& doc) const
+    {
+        const std::string data = read(name);
+        const pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size());
+        if (!r)
+            fail(m_path, QStringLiteral("часть %1 повреждена: %2").arg(name, QString::fromUtf8(r.description())));
+        if (!doc.document_element())
+            fail(m_path, QStringLiteral("часть %1 пуста").arg(name));
+    }
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    zip_t* m_zip = nullptr;
+};
+
+QString resolve(const QString& base, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    const int slash = base.lastIndexOf(u'/');
+    return QDir::cleanPath((slash >= 0 ? base.left(slash + 1) : QString()) + target);
+}
+
+QString relsOf(const QString& part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// id -> (type, part)
+std::map<QString, std::pair<QString, QString>> readRels(const Package& pkg, const QString& part)
+{
+    std::map<QString, std::pair<QString, QString>> rels;
+    const QString name = relsOf(part);
+    if (!pkg.has(name))
+        return rels;
+    pugi::xml_document doc;
+    pkg.parse(name, doc);
+    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
+        if (!is(r, "Relationship") || QLatin1String(r.attribute("TargetMode").value()) == QLatin1String("External"))
+            continue;
+        rels[text(r.attribute("Id").value())] = {text(r.attribute("Type").value()),
+                                                 resolve(part, text(r.attribute("Target").value()))};
+    }
+    return rels;
+}
+
+QString partOfType(const std::map<QString, std::pair<QString, QString>>& rels, const char* typeEnd)
+{
+    for (const auto& [id, tp] : rels)
+        if (tp.first.endsWith(QLatin1String(typeEnd)))
+            return tp.second;
+    return {};
+}
+
+bool boolAttr(const pugi::xml_node& n, const char* name, bool def)
+{
+    const pugi::xml_attribute a = attr(n, name);
+    if (!a)
+        return def;
+    const char* v = a.value();
+    return !(std::strcmp(v, "0") == 0 || std::strcmp(v, "false") == 0);
+}
+
+Side readSide(const pugi::xml_node& n)
+{
+    Side s;
+    if (!n)
+        return s;
+    s.style = text(attr(n, "style").value());
+    if (s.style == QLatin1String("none"))
+        s.style.clear();
+    if (!s.style.isEmpty())
+        s.color = raw(child(n, "color"));
+    return s;
+}
+
+Styles readStyles(const Package& pkg, const QString& part)
+{
+    if (part.isEmpty() || !pkg.has(part))
+        return Styles::defaults();
+    pugi::xml_document doc;
+    pkg.parse(part, doc);
+    const pugi::xml_node root = doc.document_element();
+    Styles st;
+    st.rootNs = namespaces(root);
+    for (pugi::xml_node f : child(root, "numFmts").children())
+        if (is(f, "numFmt"))
+            st.numFmts[attr(f, "numFmtId").as_int()] = text(attr(f, "formatCode").value());
+    for (pugi::xml_node f : child(root, "fonts").children()) {
+        if (!is(f, "font"))
+            continue;
+        Font font;
+        for (pugi::xml_node c : f.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "b"))
+                font.b = boolAttr(c, "val", true);
+            else if (is(c, "i"))
+                font.i = boolAttr(c, "val", true);
+            else if (is(c, "u")) {
+                const QString v = attr(c, "val") ? text(attr(c, "val").value()) : QStringLiteral("single");
+                font.u = v == QLatin1String("none") ? QString() : v;
+            } else if (is(c, "sz"))
+                font.sz = attr(c, "val").as_double(11);
+            else
+                font.rest += raw(c);
+        }
+        st.fonts.push_back(font);
+    }
+    for (pugi::xml_node f : child(root, "fills").children())
+        if (is(f, "fill"))
+            st.fills.push_back(raw(f));
+    for (pugi::xml_node b : child(root, "borders").children()) {
+        if (!is(b, "border"))
+            continue;
+        Border br;
+        for (pugi::xml_attribute a = b.first_attribute(); a; a = a.next_attribute())
+            br.attrs += u' ' + text(a.name()) + QStringLiteral("=\"") + text(a.value()) + u'"';
+        for (pugi::xml_node c : b.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "left") || is(c, "start"))
+                br.left = readSide(c);
+            else if (is(c, "right") || is(c, "end"))
+                br.right = readSide(c);
+            else if (is(c, "top"))
+                br.top = readSide(c);
+            else if (is(c, "bottom"))
+                br.bottom = readSide(c);
+            else
+                br.tail += raw(c);
+        }
+        st.borders.push_back(br);
+    }
+    if (st.fonts.empty())
+        st.fonts = Styles::defaults().fonts;
+    if (st.fills.empty())
+        st.fills = Styles::defaults().fills;
+    if (st.borders.empty())
+        st.borders.push_back(Border{});
+    auto clampId = [](int id, size_t size) { return id >= 0 && size_t(id) < size ? id : 0; };
+    for (pugi::xml_node x : child(root, "cellXfs").children()) {
+        if (!is(x, "xf"))
+            continue;
+        Xf xf;
+        xf.numFmt = attr(x, "numFmtId").as_int();
+        xf.font = clampId(attr(x, "fontId").as_int(), st.fonts.size());
+        xf.fill = clampId(attr(x, "fillId").as_int(), st.fills.size());
+        xf.border = clampId(attr(x, "borderId").as_int(), st.borders.size());
+        xf.xfId = attr(x, "xfId").as_int();
+        xf.quotePrefix = boolAttr(x, "quotePrefix", false);
+        if (pugi::xml_node a = child(x, "alignment")) {
+            for (pugi::xml_attribute at = a.first_attribute(); at; at = at.next_attribute()) {
+                const QString nm = text(at.name());
+                if (nm == QLatin1String("horizontal"))
+                    xf.horizontal = text(at.value());
+                else if (nm == QLatin1String("vertical"))
+                    xf.vertical = text(at.value());
+                else if (nm == QLatin1String("wrapText"))
+                    xf.wrap = boolAttr(a, "wrapText", false);
+                else
+                    xf.alignRest += u' ' + nm + QStringLiteral("=\"") + text(at.value()) + u'"';
+            }
+        }
+        xf.protection = raw(child(x, "protection"));
+        st.xfs.push_back(xf);
+    }
+    if (st.xfs.empty())
+        st.xfs.push_back(Xf{});
+    st.cellStyleXfs = raw(child(root, "cellStyleXfs"));
+    if (st.cellStyleXfs.isEmpty())
+        st.cellStyleXfs = Styles::defaults().cellStyleXfs;
+    st.cellStyles = raw(child(root, "cellStyles"));
+    st.dxfs = raw(child(root, "dxfs"));
+    st.tableStyles = raw(child(root, "tableStyles"));
+    st.colors = raw(child(root, "colors"));
+    st.extLst = raw(child(root, "extLst"));
+    st.reindex();
+    return st;
+}
+
+std::vector<QString> readSharedStrings(const Package& pkg, const QString& part)
+{
+    std::vector<QString> sst;
+    if (part.isEmpty() || !pkg.has(part))
+        return sst;
+    pugi::xml_document doc;
+    pkg.parse(part, doc);
+    for (pugi::xml_node si : doc.document_element().children()) {
+        if (!is(si, "si"))
+            continue;
+        QString s;
+        if (pugi::xml_node t = child(si, "t"))
+            s = text(t.child_value());
+        for (pugi::xml_node r : si.children())
+            if (is(r, "r"))
+                s += text(child(r, "t").child_value());
+        sst.push_back(unescapeOoxml(s));
+    }
+    return sst;
+}
+
+bool parseCellRef(const char* s, int& row, int& col)
+{
+    int c = 0;
+    const char* p = s;
+    while (*p >= 'A' && *p <= 'Z') {
+        c = c * 26 + (*p - 'A' + 1);
+        ++p;
+    }
+    int r = 0;
+    const char* q = p;
+    while (*q >= '0' && *q <= '9') {
+        r = r * 10 + (*q - '0');
+        if (r > kMaxRow)
+            return false;
+        ++q;
+    }
+    if (*q || p == s || q == p || c > kMaxCol || r < 1)
+        return false;
+    row = r;
+    col = c;
+    return true;
+}
+
+// Elements of a worksheet after sheetData, in the order the format prescribes.
+constexpr const char* kTailOrder[] = {
+    "sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
+    "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting",
+    "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
+    "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+    "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems",
+    "tableParts", "extLst"};
+// Parts that point at other package parts: not carried over.
+constexpr const char* kDropped[] = {"dimension", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF",
+                                    "picture", "oleObjects", "controls", "tableParts", "hyperlinks"};
+
+int tailRank(const QString& name)
+{
+    int i = 0;
+    for (const char* n : kTailOrder) {
+        if (name == QLatin1String(n))
+            return i;
+        ++i;
+    }
+    return i;
+}
+
+void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std::vector<QString>& sst,
+               size_t styleCount)
+{
+    pugi::xml_document doc;
+    pkg.parse(part, doc);
+    const pugi::xml_node root = doc.document_element();
+    if (!is(root, "worksheet"))
+        fail(pkg.path(), QStringLiteral("часть %1 не является листом").arg(part));
+    sheet.rootNs = namespaces(root);
+    auto styleOf = [&](const pugi::xml_node& n) {
+        const int s = attr(n, "s").as_int();
+        return s >= 0 && size_t(s) < styleCount ? s : 0;
+    };
+    struct Shared {
+        QString formula;
+        int row, col;
+    };
+    std::map<int, Shared> shared;
+    bool afterData = false;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const QString name = text(localName(n.name()));
+        if (std::any_of(std::begin(kDropped), std::end(kDropped), [&](const char* d) { return name == QLatin1String(d); }))
+            continue;
+        if (name == QLatin1String("sheetPr"))
+            sheet.sheetPr = raw(n);
+        else if (name == QLatin1String("sheetViews"))
+            sheet.sheetViews = raw(n);
+        else if (name == QLatin1String("sheetFormatPr")) {
+            sheet.defaultRowHeight = attr(n, "defaultRowHeight").as_double(15);
+            if (attr(n, "defaultColWidth"))
+                sheet.defaultColWidth = attr(n, "defaultColWidth").as_double();
+            sheet.sheetFormatPr = raw(n);
+        } else if (name == QLatin1String("cols")) {
+            for (pugi::xml_node c : n.children()) {
+                if (!is(c, "col"))
+                    continue;
+                const int lo = std::max(1, attr(c, "min").as_int());
+                const int hi = std::min(kMaxCol, attr(c, "max").as_int());
+                ColAttr ca;
+                ca.width = attr(c, "width").as_double();
+                ca.customWidth = boolAttr(c, "customWidth", false);
+                ca.hidden = boolAttr(c, "hidden", false);
+                if (attr(c, "style")) {
+                    const int s = attr(c, "style").as_int();
+                    ca.style = s >= 0 && size_t(s) < styleCount ? s : 0;
+                }
+                if (!(ca == ColAttr{}))
+                    for (int k = lo; k <= hi; ++k)
+                        sheet.colRef(k) = ca;
+            }
+        } else if (name == QLatin1String("sheetData")) {
+            afterData = true;
+            int rowNo = 0;
+            for (pugi::xml_node r : n.children()) {
+                if (!is(r, "row"))
+                    continue;
+                rowNo = attr(r, "r") ? attr(r, "r").as_int() : rowNo + 1;
+                if (rowNo < 1 || rowNo > kMaxRow)
+                    fail(pkg.path(), QStringLiteral("лист \"%1\": неверный номер строки").arg(sheet.name));
+                Row& row = sheet.rows[rowNo];
+                if (attr(r, "ht")) {
+                    row.height = attr(r, "ht").as_double();
+                    row.customHeight = boolAttr(r, "customHeight", false);
+                }
+                row.hidden = boolAttr(r, "hidden", false);
+                if (boolAttr(r, "customFormat", false))
+                    row.style = styleOf(r);
+                int colNo = 0;
+                for (pugi::xml_node c : r.children()) {
+                    if (!is(c, "c"))
+                        continue;
+                    int rr = rowNo, cc = colNo + 1;
+                    if (pugi::xml_attribute ref = attr(c, "r"); ref && !parseCellRef(ref.value(), rr, cc))
+                        fail(pkg.path(), QStringLiteral("лист \"%1\": неверный адрес ячейки %2")
+                                             .arg(sheet.name, text(ref.value())));
+                    if (rr != rowNo)
+                        fail(pkg.path(), QStringLiteral("лист \"%1\": ячейка %2 не в своей строке")
+                                             .arg(sheet.name, text(attr(c, "r").value())));
+                    colNo = cc;
+                    Cell cell;
+                    cell.style = styleOf(c);
+                    const QString t = text(attr(c, "t").value());
+                    const pugi::xml_node v = child(c, "v");
+                    const pugi::xml_node f = child(c, "f");
+                    if (f) {
+                        QString ftext = text(f.child_value());
+                        if (QLatin1String(attr(f, "t").value()) == QLatin1String("shared")) {
+                            const int si = attr(f, "si").as_int();
+                            if (!ftext.isEmpty())
+                                shared[si] = {ftext, rr, cc};
+                            else if (auto it = shared.find(si); it != shared.end())
+                                ftext = translateFormula(it->second.formula, rr - it->second.row, cc - it->second.col);
+                            else
+                                fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: общая формула без образца")
+                                                     .arg(sheet.name, cellAddress(rr, cc)));
+                        }
+                        cell.type = Cell::Formula;
+                        cell.text = ftext;
+                    } else if (t == QLatin1String("s")) {
+                        const int idx = QString::fromUtf8(v.child_value()).toInt();
+                        if (idx < 0 || size_t(idx) >= sst.size())
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: нет строки %3")
+                                                 .arg(sheet.name, cellAddress(rr, cc))
+                                                 .arg(idx));
+                        cell.type = Cell::Text;
+                        cell.text = sst[idx];
+                    } else if (t == QLatin1String("inlineStr")) {
+                        cell.type = Cell::Text;
+                        const pugi::xml_node is_ = child(c, "is");
+                        QString s = text(child(is_, "t").child_value());
+                        for (pugi::xml_node rr_ : is_.children())
+                            if (is(rr_, "r"))
+                                s += text(child(rr_, "t").child_value());
+                        cell.text = unescapeOoxml(s);
+                    } else if (t == QLatin1String("str")) {
+                        cell.type = Cell::Text;
+                        cell.text = unescapeOoxml(text(v.child_value()));
+                    } else if (t == QLatin1String("b")) {
+                        cell.type = Cell::Bool;
+                        cell.num = QString::fromUtf8(v.child_value()).toInt() != 0;
+                    } else if (t == QLatin1String("d")) {
+                        const QDateTime d = QDateTime::fromString(text(v.child_value()), Qt::ISODateWithMs);
+                        if (!d.isValid())
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не дата")
+                                                 .arg(sheet.name, cellAddress(rr, cc)));
+                        cell.type = Cell::Date;
+                        cell.num = double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0;
+                    } else if (t == QLatin1String("e")) {
+                        cell.type = Cell::Error;
+                        cell.text = text(v.child_value());
+                    } else if (v) {
+                        bool ok = false;
+                        cell.num = QString::fromUtf8(v.child_value()).toDouble(&ok);
+                        if (!ok)
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не число")
+                                                 .arg(sheet.name, cellAddress(rr, cc)));
+                        cell.type = Cell::Number;
+                    }
+                    row.cells[cc] = std::move(cell);
+                }
+            }
+        } else if (name == QLatin1String("mergeCells")) {
+            for (pugi::xml_node m : n.children()) {
+                if (!is(m, "mergeCell"))
+                    continue;
+                const auto rect = parseAddress(text(attr(m, "ref").value()));
+                if (!rect)
+                    fail(pkg.path(), QStringLiteral("лист \"%1\": неверная область объединения").arg(sheet.name));
+                sheet.merges.push_back(*rect);
+            }
+        } else if (afterData) {
+            sheet.tail.emplace_back(name, raw(n));
+        }
+    }
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+void put(std::string& out, const char* s)
+{
+    out.append(s);
+}
+
+void put(std::string& out, int v)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void putNumber(std::string& out, double v)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void putEscaped(std::string& out, const QString& s, bool attribute = false)
+{
+    const QByteArray u = s.toUtf8();
+    for (char ch : u) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += ch;
+            break;
+        default:
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "_x%04X_", c);
+                out += buf;
+            } else if ((c == '\n' || c == '\r' || c == '\t') && attribute) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "&#%d;", c);
+                out += buf;
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+void putQ(std::string& out, const QString& s)
+{
+    out += s.toStdString();
+}
+
+void putRef(std::string& out, int row, int col)
+{
+    char buf[8];
+    int n = 0;
+    char tmp[4];
+    for (int c = col; c > 0; c = (c - 1) / 26)
+        tmp[n++] = char('A' + (c - 1) % 26);
+    for (int k = 0; k < n; ++k)
+        buf[k] = tmp[n - 1 - k];
+    out.append(buf, n);
+    put(out, row);
+}
+
+struct StringTable {
+    QHash<QString, int> index;
+    std::vector<QString> items; // shared copies: the hash moves its keys when it grows
+    int count = 0;
+    int id(const QString& s)
+    {
+        ++count;
+        auto it = index.constFind(s);
+        if (it != index.constEnd())
+            return it.value();
+        const int n = int(items.size());
+        index.insert(s, n);
+        items.push_back(s);
+        return n;
+    }
+};
+
+constexpr zip_uint32_t kDeflateLevel = 6;
+const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+QString sheetViewsFor(const QString& views, bool active)
+{
+    QString v = views;
+    v.replace(QLatin1String(" tabSelected=\"1\""), QString());
+    v.replace(QLatin1String(" tabSelected=\"true\""), QString());
+    if (v.isEmpty())
+        v = QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    if (active) {
+        const int at = v.indexOf(QLatin1String("<sheetView"), v.indexOf(QLatin1String("<sheetViews")) + 11);
+        if (at >= 0)
+            v.insert(at + 10, QLatin1String(" tabSelected=\"1\""));
+    }
+    return v;
+}
+
+std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
+{
+    std::string out;
+    out.reserve(64 * 1024);
+    put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"");
+    put(out, kMainNs);
+    put(out, "\" xmlns:r=\"");
+    put(out, kRelNs);
+    put(out, "\"");
+    putQ(out, s.rootNs);
+    put(out, ">");
+    putQ(out, s.sheetPr);
+    // dimension
+    int minC = kMaxCol, maxC = 0;
+    for (const auto& [r, row] : s.rows)
+        if (!row.cells.empty()) {
+            minC = std::min(minC, row.cells.begin()->first);
+            maxC = std::max(maxC, row.cells.rbegin()->first);
+        }
+    if (maxC > 0) {
+        int minR = 0, maxR = 0;
+        for (const auto& [r, row] : s.rows)
+            if (!row.cells.empty()) {
+                if (!minR)
+                    minR = r;
+                maxR = r;
+            }
+        put(out, "<dimension ref=\"");
+        putRef(out, minR, minC);
+        put(out, ":");
+        putRef(out, maxR, maxC);
+        put(out, "\"/>");
+    }
+    putQ(out, sheetViewsFor(s.sheetViews, active));
+    if (!s.sheetFormatPr.isEmpty())
+        putQ(out, s.sheetFormatPr);
+    else
+        put(out, "<sheetFormatPr defaultRowHeight=\"15\"/>");
+    // columns, runs of equal attributes
+    if (!s.cols.empty()) {
+        std::string cols;
+        for (int c = 1; c <= int(s.cols.size());) {
+            const ColAttr a = s.cols[c - 1];
+            int e = c;
+            while (e < int(s.cols.size()) && s.cols[e] == a)
+                ++e;
+            if (!(a == ColAttr{})) {
+                cols += "<col min=\"";
+                put(cols, c);
+                cols += "\" max=\"";
+                put(cols, e);
+                cols += "\" width=\"";
+                putNumber(cols, a.width > 0 ? a.width : s.defaultColWidth);
+                cols += "\"";
+                if (a.style >= 0) {
+                    cols += " style=\"";
+                    put(cols, a.style);
+                    cols += "\"";
+                }
+                if (a.hidden)
+                    cols += " hidden=\"1\"";
+                if (a.customWidth || a.width > 0)
+                    cols += " customWidth=\"1\"";
+                cols += "/>";
+            }
+            c = e + 1;
+        }
+        if (!cols.empty())
+            out += "<cols>" + cols + "</cols>";
+    }
+    put(out, "<sheetData>");
+    for (const auto& [r, row] : s.rows) {
+        if (row.cells.empty() && row.height <= 0 && !row.hidden && row.style < 0)
+            continue;
+        put(out, "<row r=\"");
+        put(out, r);
+        put(out, "\"");
+        if (row.style >= 0) {
+            put(out, " s=\"");
+            put(out, row.style);
+            put(out, "\" customFormat=\"1\"");
+        }
+        if (row.height > 0) {
+            put(out, " ht=\"");
+            putNumber(out, row.height);
+            put(out, "\"");
+            if (row.customHeight)
+                put(out, " customHeight=\"1\"");
+        }
+        if (row.hidden)
+            put(out, " hidden=\"1\"");
+        put(out, ">");
+        for (const auto& [c, cell] : row.cells) {
+            if (cell.type == Cell::Empty && cell.style == 0)
+                continue;
+            put(out, "<c r=\"");
+            putRef(out, r, c);
+            put(out, "\"");
+            if (cell.style) {
+                put(out, " s=\"");
+                put(out, cell.style);
+                put(out, "\"");
+            }
+            switch (cell.type) {
+            case Cell::Empty: put(out, "/>"); break;
+            case Cell::Number:
+            case Cell::Date:
+                put(out, "><v>");
+                putNumber(out, cell.num);
+                put(out, "</v></c>");
+                break;
+            case Cell::Text:
+                put(out, " t=\"s\"><v>");
+                put(out, sst.id(cell.text));
+                put(out, "</v></c>");
+                break;
+            case Cell::Bool:
+                put(out, cell.num != 0 ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+                break;
+            case Cell::Error:
+                put(out, " t=\"e\"><v>");
+                putEscaped(out, cell.text);
+                put(out, "</v></c>");
+                break;
+            case Cell::Formula:
+                put(out, "><f>");
+                putEscaped(out, cell.text);
+                put(out, "</f></c>");
+                break;
+            }
+        }
+        put(out, "</row>");
+    }
+    put(out, "</sheetData>");
+    const int mergeRank = tailRank(QStringLiteral("mergeCells"));
+    bool mergesDone = false;
+    auto writeMerges = [&] {
+        mergesDone = true;
+        if (s.merges.empty())
+            return;
+        put(out, "<mergeCells count=\"");
+        put(out, int(s.merges.size()));
+        put(out, "\">");
+        for (const Rect& m : s.merges) {
+            put(out, "<mergeCell ref=\"");
+            putRef(out, m.r1, m.c1);
+            put(out, ":");
+            putRef(out, m.r2, m.c2);
+            put(out, "\"/>");
+        }
+        put(out, "</mergeCells>");
+    };
+    for (const auto& [name, xml] : s.tail) {
+        if (!mergesDone && tailRank(name) > mergeRank)
+            writeMerges();
+        putQ(out, xml);
+    }
+    if (!mergesDone)
+        writeMerges();
+    put(out, "</worksheet>");
+    return out;
+}
+
+std::string stylesXml(const Styles& st)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"";
+    out += kMainNs;
+    out += "\"";
+    putQ(out, st.rootNs);
+    out += ">";
+    if (!st.numFmts.empty()) {
+        out += "<numFmts count=\"" + std::to_string(st.numFmts.size()) + "\">";
+        for (const auto& [id, code] : st.numFmts) {
+            out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
+            putEscaped(out, code, true);
+            out += "\"/>";
+        }
+        out += "</numFmts>";
+    }
+    out += "<fonts count=\"" + std::to_string(st.fonts.size()) + "\">";
+    for (const Font& f : st.fonts)
+        putQ(out, f.xml());
+    out += "</fonts><fills count=\"" + std::to_string(st.fills.size()) + "\">";
+    for (const QString& f : st.fills)
+        putQ(out, f);
+    out += "</fills><borders count=\"" + std::to_string(st.borders.size()) + "\">";
+    for (const Border& b : st.borders)
+        putQ(out, b.xml());
+    out += "</borders>";
+    putQ(out, st.cellStyleXfs);
+    out += "<cellXfs count=\"" + std::to_string(st.xfs.size()) + "\">";
+    for (const Xf& x : st.xfs)
+        putQ(out, x.xml());
+    out += "</cellXfs>";
+    putQ(out, st.cellStyles);
+    putQ(out, st.dxfs);
+    putQ(out, st.tableStyles);
+    putQ(out, st.colors);
+    putQ(out, st.extLst);
+    out += "</styleSheet>";
+    return out;
+}
+
+std::string sharedStringsXml(const StringTable& sst)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
+    out += kMainNs;
+    out += "\" count=\"" + std::to_string(sst.count) + "\" uniqueCount=\"" + std::to_string(sst.items.size()) + "\">";
+    for (const QString& s : sst.items) {
+        const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
+        out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        putEscaped(out, s);
+        out += "</t></si>";
+    }
+    out += "</sst>";
+    return out;
+}
+
+std::string workbookXml(const Book& b)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"";
+    out += kMainNs;
+    out += "\" xmlns:r=\"";
+    out += kRelNs;
+    out += "\"><bookViews><workbookView activeTab=\"" + std::to_string(b.activeSheet) + "\"/></bookViews><sheets>";
+    for (size_t i = 0; i < b.sheets.size(); ++i) {
+        out += "<sheet name=\"";
+        putEscaped(out, b.sheets[i]->name, true);
+        out += "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
+    }
+    out += "</sheets>";
+    if (!b.names.empty()) {
+        out += "<definedNames>";
+        for (const DefinedName& n : b.names) {
+            out += "<definedName name=\"";
+            putEscaped(out, n.name, true);
+            out += "\"";
+            if (n.localSheet >= 0)
+                out += " localSheetId=\"" + std::to_string(n.localSheet) + "\"";
+            if (n.hidden)
+                out += " hidden=\"1\"";
+            out += ">";
+            putEscaped(out, n.refersTo);
+            out += "</definedName>";
+        }
+        out += "</definedNames>";
+    }
+    out += "<calcPr calcId=\"0\" fullCalcOnLoad=\"1\"/></workbook>";
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<Book> readPackage(const QString& path)
+{
+    Package pkg(path);
+    if (!pkg.has(QStringLiteral("[Content_Types].xml")))
+        fail(path, QStringLiteral("не является книгой OOXML"));
+    const auto rootRels = readRels(pkg, QStringLiteral(""));
+    QString wbPart = partOfType(rootRels, "/officeDocument");
+    if (wbPart.isEmpty())
+        wbPart = QStringLiteral("xl/workbook.xml");
+    if (!pkg.has(wbPart))
+        fail(path, QStringLiteral("не является книгой OOXML (нет %1)").arg(wbPart));
+    const auto rels = readRels(pkg, wbPart);
+    pugi::xml_document wb;
+    pkg.parse(wbPart, wb);
+    const pugi::xml_node root = wb.document_element();
+    if (!is(root, "workbook"))
+        fail(path, QStringLiteral("не является книгой OOXML"));
+
+    auto book = std::make_shared<Book>();
+    book->styles = readStyles(pkg, partOfType(rels, "/styles"));
+    const std::vector<QString> sst = readSharedStrings(pkg, partOfType(rels, "/sharedStrings"));
+    if (const QString theme = partOfType(rels, "/theme"); !theme.isEmpty() && pkg.has(theme)) {
+        const std::string t = pkg.read(theme);
+        book->theme = QByteArray(t.data(), qsizetype(t.size()));
+    }
+    for (pugi::xml_node s : child(root, "sheets").children()) {
+        if (!is(s, "sheet"))
+            continue;
+        const QString id = text(attr(s, "id").value());
+        auto it = rels.find(id);
+        const QString name = text(s.attribute("name").value());
+        if (it == rels.end() || !pkg.has(it->second.second))
+            fail(path, QStringLiteral("нет листа \"%1\"").arg(name));
+        if (!it->second.first.endsWith(QLatin1String("/worksheet")))
+            continue; // chart sheets and the like are not carried over
+        auto sheet = book->addSheet(name, int(book->sheets.size()));
+        readSheet(pkg, it->second.second, *sheet, sst, book->styles.xfs.size());
+    }
+    if (book->sheets.empty())
+        fail(path, QStringLiteral("в книге нет листов"));
+    for (pugi::xml_node n : child(root, "definedNames").children()) {
+        if (!is(n, "definedName"))
+            continue;
+        DefinedName d;
+        d.name = text(n.attribute("name").value());
+        d.localSheet = n.attribute("localSheetId") ? n.attribute("localSheetId").as_int() : -1;
+        if (d.localSheet >= int(book->sheets.size()))
+            d.localSheet = -1;
+        d.hidden = boolAttr(n, "hidden", false);
+        d.refersTo = text(n.child_value());
+        if (d.refersTo.startsWith(u'='))
+            d.refersTo.remove(0, 1);
+        book->names.push_back(d);
+    }
+    if (pugi::xml_node v = child(child(root, "bookViews"), "workbookView"))
+        book->activeSheet = std::clamp(attr(v, "activeTab").as_int(), 0, int(book->sheets.size()) - 1);
+    try {
+        book->checkFormulas();
+    } catch (const VbError& e) {
+        fail(path, e.description());
+    }
+    book->version = 1;
+    return book;
+}
+
+bool writePackage(const Book& book, const QString& path, bool overwrite)
+{
+    StringTable sst;
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (size_t i = 0; i < book.sheets.size(); ++i)
+        parts.emplace_back("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
+                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst));
+    std::string types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string relBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    for (size_t i = 0; i < book.sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + relBase + "worksheet\" Target=\"worksheets/sheet" + n +
+                ".xml\"/>";
+    }
+    const std::string k = std::to_string(book.sheets.size());
+    rels += "<Relationship Id=\"rId" + k + "1\" Type=\"" + relBase + "styles\" Target=\"styles.xml\"/>";
+    rels += "<Relationship Id=\"rId" + k + "2\" Type=\"" + relBase + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    if (!book.theme.isEmpty()) {
+        types += "<Override PartName=\"/xl/theme/theme1.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>";
+        rels += "<Relationship Id=\"rId" + k + "3\" Type=\"" + relBase + "theme\" Target=\"theme/theme1.xml\"/>";
+        parts.emplace_back("xl/theme/theme1.xml", book.theme.toStdString());
+    }
+    types += "</Types>";
+    rels += "</Relationships>";
+    parts.emplace_back("[Content_Types].xml", types);
+    parts.emplace_back("_rels/.rels",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"" +
+                           relBase + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
+    parts.emplace_back("xl/workbook.xml", workbookXml(book));
+    parts.emplace_back("xl/styles.xml", stylesXml(book.styles));
+    parts.emplace_back("xl/sharedStrings.xml", sharedStringsXml(sst));
+
+    const QFileInfo target(path);
+    if (!target.dir().exists())
+        fail(path, QStringLiteral("нет папки %1").arg(target.absolutePath()));
+    const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".%1.tmp").arg(::getpid());
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    int err = 0;
+    zip_t* za = zip_open(tmpName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za)
+        fail(path, QStringLiteral("не удалось записать (ошибка архива %1)").arg(err));
+    for (const auto& [name, data] : parts) {
+        zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+        const zip_int64_t index = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        // zlib's default level, as other writers of the format use.
+        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
+            if (src && index < 0)
+                zip_source_free(src);
+            const QString why = QString::fromUtf8(zip_strerror(za));
+            zip_discard(za);
+            ::unlink(tmpName.constData());
+            fail(path, QStringLiteral("не удалось записать: %1").arg(why));
+        }
+    }
+    if (zip_close(za) != 0) {
+        const QString why = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        ::unlink(tmpName.constData());
+        fail(path, QStringLiteral("не удалось записать: %1").arg(why));
+    }
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    if (overwrite) {
+        if (::rename(tmpName.constData(), finalName.constData()) != 0) {
+            ::unlink(tmpName.constData());
+            fail(path, QStringLiteral("не удалось записать: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        return true;
+    }
+    // link() never replaces an existing file.
+    const int rc = ::link(tmpName.constData(), finalName.constData());
+    const int e = errno;
+    ::unlink(tmpName.constData());
+    if (rc == 0)
+        return true;
+    if (e == EEXIST)
+        return false;
+    fail(path, QStringLiteral("не удалось записать: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
+}
+
+} // namespace ym::excel::detail

@@ -1,0 +1,237 @@
+#include "platform/ui/tree.h"
+
+#include "platform/values/values.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ym::ui {
+
+namespace {
+enum Role { KeyRole = Qt::UserRole, ImageRole, SelectedImageRole };
+}
+
+Tree::Tree(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this))
+{
+    qRegisterMetaType<QTreeWidgetItem*>(); // queued connections and signal spies carry nodes
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_tree);
+    setFocusProxy(m_tree);
+
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setUniformRowHeights(true);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+        if (m_lastSelected && m_added.contains(m_lastSelected))
+            showImage(m_lastSelected, false);
+        m_lastSelected = cur;
+        if (cur)
+            showImage(cur, true);
+        emit selectionChanged(cur);
+        // A mouse press selects too; its click follows on release.
+        if (cur && !m_programmatic && !m_mouseDown)
+            emit nodeClick(cur);
+    });
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it, int) {
+        if (!m_programmatic)
+            emit nodeClick(it);
+    });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) { emit expandedNode(it); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { emit collapsedNode(it); });
+}
+
+Tree::~Tree() = default;
+
+void Tree::clear()
+{
+    ++m_programmatic;
+    m_lastSelected = nullptr;
+    m_tree->clear();
+    m_byKey.clear();
+    m_added.clear();
+    --m_programmatic;
+}
+
+Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int image, int selectedImage,
+                     bool first)
+{
+    if (!key.isEmpty() && m_byKey.contains(key))
+        ym::raise(35602, QStringLiteral("Key is not unique in collection"));
+    auto* n = new QTreeWidgetItem;
+    n->setText(0, text);
+    n->setData(0, KeyRole, key);
+    n->setData(0, ImageRole, image);
+    n->setData(0, SelectedImageRole, selectedImage);
+    showImage(n, false);
+    ++m_programmatic; // the first node added may become current
+    if (parent)
+        parent->addChild(n);
+    else if (first)
+        m_tree->insertTopLevelItem(0, n);
+    else
+        m_tree->addTopLevelItem(n);
+    --m_programmatic;
+    if (!key.isEmpty())
+        m_byKey.insert(key, n);
+    m_added.append(n);
+    return n;
+}
+
+Tree::Node Tree::addRoot(const QString& key, const QString& text, int image, int selectedImage, bool first)
+{
+    return add(nullptr, key, text, image, selectedImage, first);
+}
+
+Tree::Node Tree::addChild(Node parent, const QString& key, const QString& text, int image, int selectedImage)
+{
+    if (!parent)
+        ym::raise(91, QStringLiteral("Object variable not set"));
+    return add(parent, key, text, image, selectedImage, false);
+}
+
+int Tree::nodeCount() const { return int(m_added.size()); }
+
+Tree::Node Tree::node(int position) const
+{
+    return position >= 1 && position <= m_added.size() ? m_added[position - 1] : nullptr;
+}
+
+Tree::Node Tree::node(const QString& key) const { return m_byKey.value(key, nullptr); }
+
+QString Tree::key(Node n) { return n ? n->data(0, KeyRole).toString() : QString(); }
+
+QString Tree::text(Node n) { return n ? n->text(0) : QString(); }
+
+void Tree::setText(Node n, const QString& text)
+{
+    if (n)
+        n->setText(0, text);
+}
+
+Tree::Node Tree::parent(Node n) { return n ? n->parent() : nullptr; }
+
+int Tree::childCount(Node n) { return n ? n->childCount() : 0; }
+
+Tree::Node Tree::child(Node n, int position)
+{
+    return n && position >= 1 && position <= n->childCount() ? n->child(position - 1) : nullptr;
+}
+
+int Tree::indexInParent(Node n)
+{
+    if (!n)
+        return 0;
+    if (n->parent())
+        return n->parent()->indexOfChild(n) + 1;
+    return n->treeWidget() ? n->treeWidget()->indexOfTopLevelItem(n) + 1 : 0;
+}
+
+int Tree::image(Node n) const { return n ? n->data(0, ImageRole).toInt() : -1; }
+
+void Tree::setImage(Node n, int image, int selectedImage)
+{
+    if (!n)
+        return;
+    n->setData(0, ImageRole, image);
+    n->setData(0, SelectedImageRole, selectedImage);
+    showImage(n, n == m_tree->currentItem());
+}
+
+bool Tree::expanded(Node n) { return n && n->isExpanded(); }
+
+void Tree::setExpanded(Node n, bool on)
+{
+    if (n)
+        n->setExpanded(on);
+}
+
+int Tree::rootCount() const { return m_tree->topLevelItemCount(); }
+
+Tree::Node Tree::root(int position) const
+{
+    return position >= 1 && position <= rootCount() ? m_tree->topLevelItem(position - 1) : nullptr;
+}
+
+Tree::Node Tree::selected() const
+{
+    QTreeWidgetItem* cur = m_tree->currentItem();
+    return cur && cur->isSelected() ? cur : nullptr;
+}
+
+void Tree::select(Node n)
+{
+    ++m_programmatic;
+    if (n) {
+        m_tree->setCurrentItem(n);
+        m_tree->scrollToItem(n);
+    } else {
+        m_tree->clearSelection();
+        m_tree->setCurrentItem(nullptr);
+    }
+    --m_programmatic;
+}
+
+void Tree::setHideSelection(bool hide)
+{
+    QPalette p = m_tree->palette();
+    const QPalette base = palette();
+    const QPalette::ColorGroup from = hide ? QPalette::Inactive : QPalette::Active;
+    p.setColor(QPalette::Inactive, QPalette::Highlight, base.color(from, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, base.color(from, QPalette::HighlightedText));
+    m_tree->setPalette(p);
+}
+
+void Tree::setImageSource(ImageSource source)
+{
+    m_images = std::move(source);
+    for (Node n : std::as_const(m_added))
+        showImage(n, n == m_tree->currentItem());
+}
+
+void Tree::showImage(Node n, bool selected) const
+{
+    int number = n->data(0, ImageRole).toInt();
+    const int sel = n->data(0, SelectedImageRole).toInt();
+    if (selected && sel >= 0)
+        number = sel;
+    n->setIcon(0, number >= 0 && m_images ? m_images(number) : QIcon());
+}
+
+bool Tree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree) {
+        switch (event->type()) {
+        case QEvent::KeyPress: emit keyDown(static_cast<QKeyEvent*>(event)); break;
+        case QEvent::KeyRelease: emit keyUp(static_cast<QKeyEvent*>(event)); break;
+        case QEvent::FocusIn: emit gotFocus(); break;
+        default: break;
+        }
+    } else if (watched == m_tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: m_mouseDown = true; break;
+        case QEvent::MouseButtonRelease: {
+            m_mouseDown = false;
+            auto* e = static_cast<QMouseEvent*>(event);
+            emit mouseUp(e->button(), m_tree->viewport()->mapTo(this, e->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseButtonDblClick: emit doubleClicked(); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ym::ui

@@ -1,0 +1,96 @@
+#pragma once
+// The tree of the program's windows, over QTreeWidget: nodes with unique keys, texts and
+// pictures by number (one picture while selected, another otherwise), added as roots or as the
+// last child of a node; nodes by key or by their place in the order added; expansion; the
+// selected node. Positions are counted from 1.
+#include "platform/ui/grid.h" // ImageSource
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ym::ui {
+
+class Tree : public QWidget {
+    Q_OBJECT
+public:
+    using Node = QTreeWidgetItem*;
+
+    explicit Tree(QWidget* parent = nullptr);
+    ~Tree() override;
+
+    // Removes every node.
+    void clear();
+    // Adds a root node (the last one, or the first with first set) or the last child of parent.
+    // An empty key is allowed; a key already in the tree fails with 35602 and adds nothing.
+    Node addRoot(const QString& key, const QString& text, int image = -1, int selectedImage = -1,
+                 bool first = false);
+    Node addChild(Node parent, const QString& key, const QString& text, int image = -1,
+                  int selectedImage = -1);
+
+    int nodeCount() const;
+    // The node at a position in the order added; nullptr outside 1..nodeCount.
+    Node node(int position) const;
+    // The node with key; nullptr when none has it.
+    Node node(const QString& key) const;
+
+    // Node properties; a null node gives empty values.
+    static QString key(Node n);
+    static QString text(Node n);
+    static void setText(Node n, const QString& text);
+    static Node parent(Node n); // nullptr for a root
+    static int childCount(Node n);
+    static Node child(Node n, int position); // nullptr outside 1..childCount
+    static int indexInParent(Node n);        // position among its siblings
+    int image(Node n) const;
+    void setImage(Node n, int image, int selectedImage = -1);
+    static bool expanded(Node n);
+    static void setExpanded(Node n, bool on);
+    // The root nodes.
+    int rootCount() const;
+    Node root(int position) const;
+
+    Node selected() const;
+    // Makes n the selected node (nullptr: none) without raising nodeClick.
+    void select(Node n);
+    // Off: the selected node stays highlighted while the tree has no focus.
+    void setHideSelection(bool hide);
+    void setImageSource(ImageSource source);
+    QTreeWidget* widget() const { return m_tree; }
+
+signals:
+    // The user selected a node: a click on it (also on the selected one) or a key moving to it.
+    void nodeClick(QTreeWidgetItem* n);
+    // The selected node changed for any reason, the program's selections included.
+    void selectionChanged(QTreeWidgetItem* n);
+    void doubleClicked();
+    void expandedNode(QTreeWidgetItem* n);
+    void collapsedNode(QTreeWidgetItem* n);
+    void keyDown(QKeyEvent* e);
+    void keyUp(QKeyEvent* e);
+    void mouseUp(Qt::MouseButton button, const QPoint& pos);
+    void gotFocus();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Node add(Node parent, const QString& key, const QString& text, int image, int selectedImage, bool first);
+    void showImage(Node n, bool selected) const;
+
+    QTreeWidget* m_tree;
+    QHash<QString, Node> m_byKey;
+    QList<Node> m_added; // in the order added
+    ImageSource m_images;
+    bool m_mouseDown = false;
+    int m_programmatic = 0;
+    Node m_lastSelected = nullptr;
+};
+
+} // namespace ym::ui

@@ -1,0 +1,335 @@
+#include "support/db_fixture.h"
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/values/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ym::db;
+
+namespace {
+
+int sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
+
+using ym::test::errorOf;
+
+class DbLayer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    std::shared_ptr<Database> make(const QString& sql, const QString& name = QStringLiteral("t.mdb"))
+    {
+        return Database::open(ym::test::makeBase(tmp.path(), name, sql));
+    }
+    std::shared_ptr<Recordset> query(const std::shared_ptr<Database>& db, const QString& sql,
+                                     const QVariantList& params = {})
+    {
+        return Recordset::open(db, sql, params);
+    }
+    QTemporaryDir tmp;
+};
+
+const char* const kGoods = "CREATE TABLE Товары (Код INTEGER PRIMARY KEY AUTOINCREMENT, Имя TEXT COLLATE NOCASE, "
+                           "Цена REAL DEFAULT 0, Дата DATETIME, Есть INTEGER DEFAULT 1);"
+                           "INSERT INTO Товары (Имя, Цена) VALUES ('Морковь', 10), ('ёж', 20), ('Жёлудь', 30);";
+
+} // namespace
+
+TEST(DbText, RussianOrderWithoutCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"Ёж", "ёж", 0},   {"Е", "Ё", -1},     {"Ё", "Ж", -1},   {"е", "Ё", -1},  {"ИМЯ", "имя", 0},
+        {"Яблоко", "ёлка", 1}, {"abc", "ABD", -1}, {"а", "аа", -1}, {"Zebra", "апельсин", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sign(compareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b))), c.expected) << c.a << " " << c.b;
+}
+
+TEST(DbText, OldLikeWildcards)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool expected;
+    } cases[] = {
+        {"Морковь", "мор*", true},  {"Морковь", "*КОВЬ", true}, {"Кот", "К?т", true},   {"Кт", "К?т", false},
+        {"A1", "A#", true},         {"Ab", "A#", false},        {"Сыр", "[С-Т]ыр", true}, {"Сыр", "[!С]ыр", false},
+        {"Пыр", "[!С]ыр", true},    {"50%", "50%", true},       {"abc", "a%", false},  {"a_c", "a_c", true},
+        {"abc", "a_c", false},      {"ёж", "Е*", false},        {"ЁЖ", "ё*", true},    {"", "*", true},
+        {"x*y", "x[*]y", true},     {"aXbXc", "*X*c", true},    {"[a", "[a", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(likeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.expected)
+            << c.text << " LIKE " << c.pattern;
+}
+
+TEST_F(DbLayer, QueriesCompareAndSortAsTheOldEngine)
+{
+    auto db = make(QString::fromUtf8(kGoods) + "INSERT INTO Товары (Имя) VALUES ('Ель'), ('ЁЖ');");
+    auto rs = query(db, "SELECT Имя FROM Товары ORDER BY Имя, Код");
+    QStringList names;
+    for (int i = 0; i < rs->recordCount(); ++i, rs->moveNext())
+        names << rs->field("Имя").text();
+    EXPECT_EQ(names, QStringList({"Ель", "ёж", "ЁЖ", "Жёлудь", "Морковь"}));
+
+    // An ordinal keeps naming the caller's column in an updatable result.
+    rs = query(db, "SELECT Имя, Код FROM Товары WHERE Код <= 3 ORDER BY 1");
+    EXPECT_TRUE(rs->updatable());
+    EXPECT_EQ(rs->field("Имя").text(), "ёж");
+
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя = ?", {"ЁЖ"}).toInt(), 2);
+    EXPECT_EQ(db->scalar("SELECT count(DISTINCT Имя) FROM Товары").toInt(), 4);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя LIKE 'мор*'").toInt(), 1);
+}
+
+TEST_F(DbLayer, OpenRefusesWhatIsNoBase)
+{
+    const QString missing = tmp.filePath("none.mdb");
+    EXPECT_EQ(errorOf([&] { Database::open(missing); }), errCannotOpen);
+    EXPECT_FALSE(QFile::exists(missing)); // never created
+
+    QFile junk(tmp.filePath("junk.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(errorOf([&] { Database::open(junk.fileName()); }), errCannotOpen);
+
+    auto db = make(kGoods);
+    EXPECT_EQ(errorOf([&] { query(db, "Нет_такой"); }), errNoTable);
+    EXPECT_EQ(errorOf([&] { query(db, "SELECT * FROM Нет_такой"); }), errNoTable);
+}
+
+TEST_F(DbLayer, ScriptRunsWhollyOrNotAtAll)
+{
+    const QString path = tmp.filePath("s.mdb");
+    EXPECT_NE(errorOf([&] { executeScript(path, "CREATE TABLE a (x INTEGER); CREATE TABLE a (y);", true); }), 0);
+    EXPECT_TRUE(Database::open(path)->tableNames().isEmpty());
+}
+
+TEST_F(DbLayer, FieldsByNameAndExpressionNames)
+{
+    auto db = make(QString::fromUtf8(kGoods) + "CREATE TABLE Группы (Код INTEGER, Имя TEXT); INSERT INTO Группы VALUES (1, 'Овощи');");
+    auto rs = query(db, "SELECT MAX(Код), Цена * 2, Цена * 3 AS Тройная, count(*) cnt FROM Товары");
+    EXPECT_EQ(rs->fieldName(0), "Expr1000");
+    EXPECT_EQ(rs->fieldName(1), "Expr1001");
+    EXPECT_EQ(rs->fieldName(2), "Тройная");
+    EXPECT_EQ(rs->fieldName(3), "cnt");
+    EXPECT_EQ(rs->field("expr1000").value().toInt(), 3);
+    EXPECT_FALSE(rs->updatable());
+
+    rs = query(db, "SELECT т.Код, т.Имя, г.Имя FROM Товары т JOIN Группы г ON г.Код = т.Код");
+    EXPECT_EQ(rs->field("ИМЯ").text(), "Морковь");
+    EXPECT_EQ(rs->field("Группы.Имя").text(), "Овощи");
+    EXPECT_EQ(rs->field("Товары.Имя").text(), "Морковь");
+    EXPECT_FALSE(rs->updatable());
+    EXPECT_EQ(errorOf([&] { rs->edit(); }), errReadOnly);
+
+    const Field missing = rs->field("Нет");
+    EXPECT_FALSE(missing.exists());
+    EXPECT_EQ(errorOf([&] { missing.value(); }), errNotFound);
+}
+
+TEST_F(DbLayer, MovesAndPositions)
+{
+    auto rs = query(make(kGoods), "Товары");
+    EXPECT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->absolutePosition(), 0);
+    rs->moveLast();
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->absolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { rs->field("Имя").value(); }), errNoCurrent);
+    EXPECT_EQ(errorOf([&] { rs->moveNext(); }), errNoCurrent);
+    rs->moveFirst();
+    rs->movePrevious();
+    EXPECT_TRUE(rs->bof());
+    EXPECT_EQ(errorOf([&] { rs->movePrevious(); }), errNoCurrent);
+    rs->moveFirst();
+    rs->move(2);
+    EXPECT_EQ(rs->field("Имя").text(), "Жёлудь");
+    rs->move(5);
+    EXPECT_TRUE(rs->eof());
+
+    auto empty = query(make(kGoods, "e.mdb"), "SELECT * FROM Товары WHERE Код > 100");
+    EXPECT_TRUE(empty->bof() && empty->eof());
+    EXPECT_EQ(errorOf([&] { empty->moveFirst(); }), errNoCurrent);
+}
+
+TEST_F(DbLayer, FindFirstOnOldCriteria)
+{
+    auto rs = query(make(kGoods), "SELECT * FROM Товары ORDER BY Код");
+    struct Case {
+        const char* criteria;
+        QVariantList params;
+        const char* expected;
+    } cases[] = {
+        {"Код = 2", {}, "ёж"},
+        {"Имя = 'МОРКОВЬ'", {}, "Морковь"},
+        {"[Имя] = ?", {"ЁЖ"}, "ёж"},
+        {"Цена > 15 AND Имя <> 'ёж'", {}, "Жёлудь"},
+        {"Цена >= 25.5 OR Код = 1", {}, "Морковь"},
+        {"Имя LIKE 'ж*'", {}, "Жёлудь"},
+        {"Дата IS NULL AND NOT (Код < 3)", {}, "Жёлудь"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(rs->findFirst(c.criteria, c.params)) << c.criteria;
+        EXPECT_EQ(rs->field("Имя").text(), QString::fromUtf8(c.expected)) << c.criteria;
+    }
+    EXPECT_FALSE(rs->findFirst("Код = 99"));
+    EXPECT_EQ(rs->field("Имя").text(), "Жёлудь"); // a miss leaves the position
+    EXPECT_NE(errorOf([&] { rs->findFirst("Код = = 1"); }), 0);
+    EXPECT_EQ(errorOf([&] { rs->findFirst("Нет = 1"); }), errNotFound);
+}
+
+TEST_F(DbLayer, WritesConvertToTheDeclaredType)
+{
+    auto db = make(kGoods);
+    struct Case {
+        const char* field;
+        QVariant value;
+        int error;
+        QVariant expected;
+    } cases[] = {
+        {"Цена", "12,5", 0, 12.5},
+        {"Цена", "12.5", 0, 12.5},
+        {"Цена", "abc", errConvert, {}},
+        {"Цена", "", errConvert, {}},
+        {"Цена", QVariant(), 0, QVariant()},
+        {"Есть", 2.5, 0, 2},
+        {"Есть", "3,5", 0, 4},
+        {"Есть", true, 0, 1},
+        {"Есть", false, 0, 0},
+        {"Имя", 12.5, 0, "12,5"},
+        {"Дата", "05.03.2024", 0, QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"Дата", "05.03.2024 10:30:15", 0, QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15))},
+        {"Дата", "10:30:00", 0, QDateTime(QDate(1899, 12, 30), QTime(10, 30))},
+        {"Дата", "когда-то", errConvert, {}},
+    };
+    for (const Case& c : cases) {
+        auto rs = query(db, "Товары");
+        rs->edit();
+        EXPECT_EQ(errorOf([&] { rs->setValue(c.field, c.value); }), c.error) << c.field << " " << c.value.toString().toStdString();
+        if (c.error)
+            continue;
+        rs->update();
+        const QVariant stored = query(db, "SELECT * FROM Товары WHERE rowid = ?", {rs->value(0)})->field(c.field).value();
+        if (ym::isNull(c.expected))
+            EXPECT_TRUE(ym::isNull(stored)) << c.field;
+        else
+            EXPECT_EQ(stored, c.expected) << c.field << " " << stored.toString().toStdString();
+    }
+    // What went into the file, not only the held copy.
+    auto rs = query(db, "Товары");
+    rs->edit();
+    rs->setValue("Цена", "7,5");
+    rs->update();
+    EXPECT_EQ(db->scalar("SELECT typeof(Цена) FROM Товары WHERE Код = 1").toString(), "real");
+    EXPECT_EQ(db->scalar("SELECT Дата FROM Товары WHERE Код = 1").toString(), "1899-12-30 10:30:00");
+}
+
+TEST_F(DbLayer, AddEditDeleteAsADynaset)
+{
+    auto db = make(kGoods);
+    auto rs = query(db, "SELECT Код, Имя, Цена, Есть FROM Товары WHERE Цена < ? ORDER BY 1", {100});
+    ASSERT_TRUE(rs->updatable());
+
+    rs->addNew();
+    EXPECT_EQ(rs->field("Код").value().toInt(), 4); // the key is known before the record is stored
+    rs->setValue("Имя", "Свёкла");
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 4);
+    EXPECT_EQ(rs->absolutePosition(), 0); // adding leaves the position
+    rs->moveLast();
+    EXPECT_EQ(rs->field("Код").value().toInt(), 4);
+    EXPECT_EQ(rs->field("Цена").value().toDouble(), 0.0); // defaults read back
+    EXPECT_EQ(rs->field("Есть").value().toInt(), 1);
+
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue("Цена", "11,25");
+    EXPECT_EQ(rs->field("Цена").value().toDouble(), 11.25);
+    rs->update();
+    EXPECT_EQ(rs->field("Цена").value().toDouble(), 11.25);
+    EXPECT_EQ(db->scalar("SELECT Цена FROM Товары WHERE Код = 1").toDouble(), 11.25);
+    EXPECT_EQ(errorOf([&] { rs->update(); }), errNoUpdate);
+
+    rs->moveNext();
+    rs->remove();
+    EXPECT_EQ(errorOf([&] { rs->field("Имя").value(); }), errNoCurrent);
+    rs->moveNext();
+    EXPECT_EQ(rs->field("Имя").text(), "Жёлудь"); // the record after the deleted one
+    EXPECT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Код = 2").toInt(), 0);
+
+    // A key number is not reused after the last record was deleted.
+    rs->moveLast();
+    rs->remove();
+    rs->addNew();
+    EXPECT_EQ(rs->field("Код").value().toInt(), 5);
+    rs->cancelUpdate();
+}
+
+TEST_F(DbLayer, AttachedReferenceWithBoundPath)
+{
+    const QString prod = ym::test::makeBase(tmp.path(), "prod 'o.mdb",
+                                            "CREATE TABLE dt010 (ID INTEGER, Имя TEXT COLLATE NOCASE);"
+                                            "INSERT INTO dt010 VALUES (1, 'Соль'), (2, 'Сахар');");
+    auto db = make("CREATE TABLE Меню (ID INTEGER, Кол REAL); INSERT INTO Меню VALUES (2, 1.5);");
+    QString ref = prod;
+    ref.replace('/', '\\');
+    auto rs = query(db, "SELECT п.Имя, м.Кол FROM Меню м JOIN [" + ref + "].dt010 п ON п.ID = м.ID WHERE п.Имя LIKE 'сах*'");
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->field("Имя").text(), "Сахар");
+    // Reused, not attached twice.
+    EXPECT_EQ(query(db, "SELECT count(*) FROM [" + prod + "].dt010")->value(0).toInt(), 2);
+
+    const QString none = tmp.filePath("none.mdb");
+    EXPECT_NE(errorOf([&] { query(db, "SELECT * FROM [" + none + "].dt010"); }), 0);
+    EXPECT_FALSE(QFile::exists(none));
+
+    // More files than SQLite attaches at once (a recipe tree walking its files).
+    for (int i = 0; i < 12; ++i) {
+        const QString p = ym::test::makeBase(tmp.path(), QString("r%1.mdb").arg(i), QString("CREATE TABLE t (n); INSERT INTO t VALUES (%1);").arg(i));
+        EXPECT_EQ(query(db, "SELECT n FROM [" + p + "].t")->value(0).toInt(), i);
+    }
+}
+
+TEST_F(DbLayer, SchemaChanges)
+{
+    auto db = make(kGoods);
+    FieldDef f;
+    f.name = "Примечание";
+    db->addField("товары", f); // the stored name is found without case
+    f.name = "Вес";
+    f.type = dbDouble;
+    f.defaultValue = "1,5";
+    db->addField("Товары", f);
+    EXPECT_EQ(db->fieldNames("Товары").mid(5), QStringList({"Примечание", "Вес"}));
+    EXPECT_EQ(db->scalar("SELECT type FROM pragma_table_info('Товары') WHERE name = 'Примечание'").toString(), "TEXT");
+    db->execute("INSERT INTO Товары (Имя) VALUES ('x')");
+    EXPECT_EQ(db->scalar("SELECT Вес FROM Товары WHERE Имя = 'x'").toDouble(), 1.5);
+    EXPECT_EQ(errorOf([&] { db->addField("Нет", f); }), errNoTable);
+    EXPECT_NE(errorOf([&] { db->addField("Товары", f); }), 0);
+
+    // A quote in a default text stays inside the literal.
+    f.name = "Заметка";
+    f.type = dbText;
+    f.defaultValue = "a'); DROP TABLE Товары; --";
+    db->addField("Товары", f);
+    EXPECT_TRUE(db->hasTable("Товары"));
+
+    TableDef t;
+    t.name = "товары";
+    t.fields.append(f);
+    EXPECT_EQ(errorOf([&] { db->createTable(t); }), 3010); // differs only in Cyrillic case
+}

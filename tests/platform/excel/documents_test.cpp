@@ -1,0 +1,209 @@
+// The layer driven as the documents drive it.
+#include "helpers.h"
+
+#include "platform/excel/model.h"
+
+
+using namespace ym::excel;
+
+namespace {
+
+class Documents : public xltest::ExcelTest {
+protected:
+    // An order-like template: heading row 9 with column names, table rows 10..13 (12 the pattern
+    // row, 13 the end row), a merged region in the pattern row and one below the table, and a
+    // total with its own name below the table.
+    QString orderTemplate()
+    {
+        Workbook wb = app->Workbooks().Add();
+        Worksheet ws = wb.ActiveSheet();
+        ws.range("A9").setValue(QString("Продукт"));
+        wb.AddName("Табл_старт", "=Лист1!$A$10");
+        wb.AddName("Табл_Конец", "=Лист1!$A$13");
+        wb.AddName("Кол_Сумма", "=Лист1!$K$9");
+        wb.AddName("Итог", "=Лист1!$K$15");
+        for (int r = 10; r <= 12; ++r)
+            ws.Cells(r, "K").setFormula(QString("=F%1*D%1/1000").arg(r));
+        ws.range("K10:K12").setNumberFormat("0.00");
+        ws.range("B12:C12").Merge();
+        ws.range("A14:C14").Merge();
+        ws.range("K15").setFormula("=SUM(K10:K13)");
+        ws.Rows(12).setRowHeight(20);
+        wb.AddSheet("Свод").range("A1").setFormula("=Лист1!K15+'Лист1'!$K$11");
+        ws.Activate();
+        return saveAsTemplate(wb, "order");
+    }
+
+    int end = 13;
+    // Moving onto the row above the end row inserts a copy of it, as the purchase order does.
+    int advance(int row)
+    {
+        ++row;
+        if (row == end - 1) {
+            app->Rows(QString("%1:%1").arg(row)).Select();
+            app->Selection().Copy();
+            app->Selection().Insert(xlShiftDown);
+            app->ActiveSheet().Paste();
+            ++end;
+        }
+        return row;
+    }
+
+    QString mergeOf(const char* cell) const { return app->range(cell).MergeArea().Address(); }
+};
+
+} // namespace
+
+TEST_F(Documents, PurchaseOrderGrowsTheTableOneRowAtATime)
+{
+    Workbook wb = app->Workbooks().Open(orderTemplate());
+    EXPECT_EQ(wb.Name(), "order1");
+    int row = app->range("Табл_старт").Row();
+    const int sumCol = app->range("Кол_Сумма").Column();
+    ASSERT_EQ(row, 10);
+
+    app->Cells(row, 1).setValue(QString("Обед")); // the menu row
+    row = advance(row);
+    app->Cells(row, 1).setValue(QString("Суп"));
+    app->Cells(row, 5).setValue(QString("Картофель"));
+    app->Cells(row, 6).setValue(120.0);
+    app->Cells(row, 4).setValue(QString("10"));
+    const QString first = app->Cells(row, sumCol).Address();
+    EXPECT_EQ(first, "$K$11");
+
+    row = advance(row); // first insertion: a copy of row 12 at 12, the old 12 moves to 13
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(app->range("Табл_Конец").Address(), "$A$14");
+    EXPECT_EQ(app->range("K12").Formula(), "=F12*D12/1000");
+    EXPECT_EQ(app->range("K13").Formula(), "=F13*D13/1000");
+    EXPECT_EQ(app->range("K13").NumberFormat(), "0.00");
+    EXPECT_EQ(app->range("A13").RowHeight(), 20);
+    EXPECT_EQ(app->range("Итог").Address(), "$K$16");
+    EXPECT_EQ(app->range("K16").Formula(), "=SUM(K10:K14)");
+    EXPECT_EQ(mergeOf("B12"), "$B$12:$C$12");
+    EXPECT_EQ(mergeOf("C13"), "$B$13:$C$13");
+    EXPECT_EQ(mergeOf("A14"), "$A$14");
+    EXPECT_EQ(mergeOf("B15"), "$A$15:$C$15");
+    app->Cells(row, 5).setValue(QString("Морковь"));
+    app->Cells(row, 6).setValue(30.5);
+    const QString last = app->Cells(row, sumCol).Address();
+
+    row = advance(row); // the subtotal row
+    EXPECT_EQ(row, 13);
+    app->Cells(row, 1).setValue(QString("Итого:"));
+    app->Cells(row, sumCol).setFormula("=SUM(" + first + ":" + last + ")");
+    app->range(app->Cells(row, 1), app->Cells(row, sumCol)).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    EXPECT_EQ(app->range("K13").Formula(), "=SUM($K$11:$K$12)");
+
+    row = advance(row);
+    EXPECT_EQ(row, 14);
+    EXPECT_EQ(end, 16);
+    EXPECT_EQ(app->range("K13").Formula(), "=SUM($K$11:$K$12)"); // rows above stay
+    EXPECT_EQ(app->range("K14").Formula(), "=F14*D14/1000");
+    EXPECT_EQ(app->range("Итог").Address(), "$K$18");
+    EXPECT_EQ(app->range("K18").Formula(), "=SUM(K10:K16)");
+    EXPECT_EQ(wb.Sheets("Свод").range("A1").Formula(), "=Лист1!K18+'Лист1'!$K$11"); // other sheets follow too
+    EXPECT_EQ(app->Cells(11, 5).Value(), QVariant(QString("Картофель")));
+    EXPECT_EQ(app->Cells(12, 5).Value(), QVariant(QString("Морковь")));
+    EXPECT_EQ(app->Cells(13, 1).Borders(xlEdgeBottom).LineStyle(), xlContinuous);
+    EXPECT_EQ(app->Cells(14, 1).Borders(xlEdgeBottom).LineStyle(), xlLineStyleNone);
+
+    app->Rows(QString("%1:%2").arg(row).arg(end)).EntireRow().setHidden(true);
+    for (int r = 10; r <= 18; ++r)
+        EXPECT_EQ(app->Rows(r).Hidden(), r >= 14 && r <= 16) << r;
+    for (int r = 12; r <= 15; ++r) // the pattern row's region on every copy
+        EXPECT_EQ(app->Cells(r, 2).MergeArea().Address(), QString("$B$%1:$C$%1").arg(r));
+    EXPECT_EQ(mergeOf("B16"), "$B$16");
+    EXPECT_EQ(mergeOf("A17"), "$A$17:$C$17");
+    EXPECT_EQ(mergeOf("A11"), "$A$11");
+}
+
+TEST_F(Documents, SheetCopiesGoInFrontWithNewNamesAndTheirFormats)
+{
+    Workbook card = app->Workbooks().Add();
+    Worksheet ws = card.ActiveSheet();
+    ws.range("A3").setValue(QString("КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № "));
+    ws.range("A3").Font().setBold(true);
+    ws.range("L8").setValue(0.125);
+    ws.range("L8").setNumberFormat("0.000");
+    ws.range("L9").setFormula("=SUM(Лист1!L8:L8)");
+    ws.range("B4:H4").Merge();
+    ws.range("B:B").setColumnWidth(30);
+    ws.Rows(3).setRowHeight(18);
+    const QString tpl = saveAsTemplate(card, "card");
+
+    Workbook first = app->Workbooks().Open(tpl);
+    first.ActiveSheet().range("F4").setValue(QString("Борщ"));
+    for (const char* dish : {"Щи", "Плов"}) {
+        Workbook next = app->Workbooks().Open(tpl);
+        next.ActiveSheet().range("F4").setValue(QString::fromUtf8(dish));
+        next.ActiveSheet().Copy(first.Sheets(1));
+        EXPECT_EQ(app->ActiveWorkbook().Name(), first.Name());
+        next.Close(false);
+    }
+    ASSERT_EQ(first.SheetsCount(), 3);
+    EXPECT_EQ(first.Sheets(1).Name(), "Лист1 (3)");
+    EXPECT_EQ(first.Sheets(2).Name(), "Лист1 (2)");
+    EXPECT_EQ(first.Sheets(3).Name(), "Лист1");
+    EXPECT_EQ(app->ActiveSheet().Name(), "Лист1 (3)");
+    Worksheet copy = first.Sheets(1);
+    EXPECT_EQ(copy.range("F4").Value(), QVariant(QString("Плов")));
+    EXPECT_EQ(first.Sheets(2).range("F4").Value(), QVariant(QString("Щи")));
+    EXPECT_TRUE(copy.range("A3").Font().Bold());
+    EXPECT_EQ(copy.range("L8").NumberFormat(), "0.000");
+    EXPECT_EQ(copy.range("L9").Formula(), "=SUM('Лист1 (3)'!L8:L8)");
+    EXPECT_TRUE(copy.range("C4").MergeCells());
+    EXPECT_EQ(copy.range("B1").ColumnWidth(), 30);
+    EXPECT_EQ(copy.range("A3").RowHeight(), 18);
+
+    const QString path = dir() + "/cards.xlsx";
+    first.SaveAs(path);
+    auto book = ym::excel::detail::readPackage(path);
+    EXPECT_EQ(book->styles.xfs.size(), 3u); // the copies reuse the formats of the target
+}
+
+TEST_F(Documents, BorderEdgesOnOneAndOnSeveralRows)
+{
+    struct Case {
+        const char* range;
+        int edge;
+        const char* sides; // cell and side (L, T, B, R) of every line drawn
+    };
+    const Case cases[] = {
+        {"B2:D4", xlEdgeLeft, "B2L B3L B4L"},
+        {"B2:D4", xlEdgeTop, "B2T C2T D2T"},
+        {"B2:D4", xlEdgeBottom, "B4B C4B D4B"},
+        {"B2:D4", xlEdgeRight, "D2R D3R D4R"},
+        {"B2:D4", xlInsideVertical, "B2R B3R B4R C2L C2R C3L C3R C4L C4R D2L D3L D4L"},
+        {"B2:D4", xlInsideHorizontal, "B2B B3B B3T B4T C2B C3B C3T C4T D2B D3B D3T D4T"},
+        {"B2:D2", xlEdgeLeft, "B2L"},
+        {"B2:D2", xlEdgeTop, "B2T C2T D2T"},
+        {"B2:D2", xlEdgeBottom, "B2B C2B D2B"},
+        {"B2:D2", xlEdgeRight, "D2R"},
+        {"B2:D2", xlInsideVertical, "B2R C2L C2R D2L"},
+        {"B2:D2", xlInsideHorizontal, ""},
+    };
+    const char* sideNames = "LTBR";
+    for (const Case& c : cases) {
+        Worksheet ws = app->Workbooks().Add().ActiveSheet();
+        ws.range(c.range).Select();
+        Border b = app->Selection().Borders(c.edge);
+        b.setLineStyle(xlContinuous);
+        b.setWeight(xlMedium);
+        b.setColorIndex(xlColorIndexAutomatic);
+        b.setTintAndShade(0);
+        QStringList drawn;
+        for (int r = 1; r <= 5; ++r)
+            for (int col = 1; col <= 5; ++col)
+                for (int s = 0; s < 4; ++s) {
+                    Border side = ws.Cells(r, col).Borders(xlEdgeLeft + s);
+                    if (side.LineStyle() == xlContinuous) {
+                        drawn << cellAddress(r, col) + QChar(sideNames[s]);
+                        EXPECT_EQ(side.Weight(), xlMedium);
+                        EXPECT_EQ(side.ColorIndex(), xlColorIndexAutomatic);
+                    }
+                }
+        drawn.sort();
+        EXPECT_EQ(drawn.join(' '), QString(c.sides)) << c.range << " edge " << c.edge;
+    }
+}

@@ -1,0 +1,223 @@
+#include "helpers.h"
+
+#include "platform/excel/model.h"
+#include "platform/values/values.h"
+
+#include <QDate>
+#include <zip.h>
+
+using namespace ym::excel;
+
+namespace {
+
+class Workbook_ : public xltest::ExcelTest {};
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ym::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Workbook_, TypedValuesSurviveSavingAndReading)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    ws.range("A1").setValue(QString("12/3"));
+    ws.range("A2").setValue(QString("05"));
+    ws.range("A3").setValue(QString("=1+1")); // a text, however it begins
+    ws.range("A4").setValue(12.5);
+    ws.range("A5").setValue(7);
+    ws.range("A6").setValue(QDate(2026, 3, 5));
+    ws.range("A7").setFormula("=SUM(A4:A5)");
+    ws.range("A8").setValue(true);
+    ws.range("A9").setValue(QString("  пробелы  "));
+    for (int r = 1; r <= 3000; ++r) // enough distinct texts to grow the string table
+        ws.Cells(r, 3).setValue(QString("текст %1").arg(r));
+    ws.range("A4").setValue(QVariant()); // cleared, format kept
+    ws.range("A4").setValue(12.5);
+
+    auto check = [](Worksheet s, bool reread) {
+        EXPECT_EQ(s.range("A1").Value(), QVariant(QString("12/3")));
+        EXPECT_EQ(s.range("A2").Value(), QVariant(QString("05")));
+        EXPECT_EQ(s.range("A3").Value(), QVariant(QString("=1+1")));
+        EXPECT_EQ(s.range("A4").Value().toDouble(), 12.5);
+        EXPECT_EQ(s.range("A5").Value().typeId(), QMetaType::Double);
+        if (reread)
+            EXPECT_EQ(s.range("A6").Value().toDouble(), 46086);
+        else
+            EXPECT_EQ(s.range("A6").Value().toDateTime().date(), QDate(2026, 3, 5));
+        EXPECT_EQ(s.range("A6").NumberFormat(), "dd.mm.yyyy");
+        EXPECT_EQ(s.range("A7").Value(), QVariant(QString("=SUM(A4:A5)")));
+        EXPECT_EQ(s.range("A8").Value(), QVariant(true));
+        EXPECT_EQ(s.range("A9").Value(), QVariant(QString("  пробелы  ")));
+        EXPECT_FALSE(s.range("B1").Value().isValid());
+        EXPECT_EQ(s.range("C1").Value(), QVariant(QString("текст 1")));
+        EXPECT_EQ(s.range("C3000").Value(), QVariant(QString("текст 3000")));
+    };
+    check(ws, false);
+    const QString path = dir() + "/values.xls"; // format 56 writes .xlsx whatever the extension
+    wb.SaveAs(path, xlExcel8);
+    EXPECT_EQ(wb.Name(), "values.xlsx");
+    EXPECT_TRUE(QFile::exists(dir() + "/values.xlsx"));
+    EXPECT_FALSE(QFile::exists(path));
+    Workbook back = app->Workbooks().Open(dir() + "/values.xlsx");
+    check(back.ActiveSheet(), true);
+}
+
+TEST_F(Workbook_, StyleEditsReuseFormatsAndKeepValues)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    ws.range("A1:J100").setValue(1.5);
+    ws.range("A1:J100").setNumberFormat("0.000");
+    for (int r = 1; r <= 100; ++r)
+        for (int c = 1; c <= 10; ++c)
+            ws.Cells(r, c).Font().setBold(true); // one cell at a time
+    ws.range("A1:J100").Font().setBold(true);
+    ws.range("B2").Font().setSize(14);
+    ws.range("B2").Font().setItalic(true);
+    ws.range("B2").Font().setUnderline(xlUnderlineStyleSingle);
+    ws.range("B2").setHorizontalAlignment(xlCenter);
+    ws.range("B2").setWrapText(true);
+
+    EXPECT_EQ(ws.range("A1").Value().toDouble(), 1.5);
+    EXPECT_TRUE(ws.range("J100").Font().Bold());
+    EXPECT_EQ(ws.range("J100").NumberFormat(), "0.000");
+    EXPECT_EQ(ws.range("B2").Font().Size(), 14);
+    EXPECT_TRUE(ws.range("B2").Font().Italic());
+    EXPECT_EQ(ws.range("B2").Font().Underline(), xlUnderlineStyleSingle);
+    EXPECT_EQ(ws.range("B2").HorizontalAlignment(), xlCenter);
+    EXPECT_TRUE(ws.range("B2").WrapText());
+    EXPECT_FALSE(ws.range("B3").Font().Italic());
+    EXPECT_EQ(ws.range("B3").NumberFormat(), "0.000");
+
+    const QString path = dir() + "/styles.xlsx";
+    wb.SaveAs(path);
+    auto book = ym::excel::detail::readPackage(path);
+    // default, "0.000", "0.000"+bold, then the five single edits of B2
+    EXPECT_EQ(book->styles.xfs.size(), 8u);
+    EXPECT_EQ(book->styles.fonts.size(), 5u);
+}
+
+TEST_F(Workbook_, WritesKeepTheTemplateFormatsOfCellRowAndColumn)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    ws.Columns(3).setNumberFormat("0.00");
+    ws.range("5:5").Font().setBold(true);
+    ws.range("D7").setNumberFormat("0.0");
+    const QString tpl = saveAsTemplate(wb, "formats");
+    Workbook w = app->Workbooks().Open(tpl);
+    EXPECT_EQ(w.Name(), "formats1");
+    Worksheet s = w.ActiveSheet();
+    s.range("C9").setValue(3.14159);
+    s.range("F5").setValue(QString("жирный"));
+    s.range("D7").setValue(2.0);
+    EXPECT_EQ(s.range("C9").NumberFormat(), "0.00");
+    EXPECT_TRUE(s.range("F5").Font().Bold());
+    EXPECT_EQ(s.range("D7").NumberFormat(), "0.0");
+    EXPECT_EQ(app->Workbooks().Open(tpl).Name(), "formats2");
+}
+
+TEST_F(Workbook_, MergesGrowToTheirUnionAndKeepTheTopLeftValue)
+{
+    Worksheet ws = app->Workbooks().Add().ActiveSheet();
+    ws.range("B2").setValue(QString("верх"));
+    ws.range("C3").setValue(QString("пропадёт"));
+    ws.range("B2:C3").Merge();
+    ws.range("C3:E3").Merge();
+    EXPECT_TRUE(ws.range("E3").MergeCells());
+    EXPECT_EQ(ws.range("B2").Value(), QVariant(QString("верх")));
+    EXPECT_FALSE(ws.range("C3").Value().isValid());
+    const QString path = dir() + "/merge.xlsx";
+    ws.range("A1").Worksheet();
+    app->ActiveWorkbook().SaveAs(path);
+    auto book = ym::excel::detail::readPackage(path);
+    ASSERT_EQ(book->sheets[0]->merges.size(), 1u);
+    EXPECT_EQ(book->sheets[0]->merges[0], (Rect{2, 2, 3, 5}));
+}
+
+TEST_F(Workbook_, BadCallsFailWithTheirNumbers)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    wb.AddName("Итог", "=Лист1!$B$4");
+    EXPECT_EQ(ws.range("Итог").Address(), "$B$4");
+    EXPECT_EQ(errorOf([&] { ws.range("итог"); }), 1004); // names match with their case
+    EXPECT_EQ(errorOf([&] { ws.range("A0"); }), 1004);
+    EXPECT_EQ(errorOf([&] { ws.Cells(0, 1); }), 1004);
+    EXPECT_EQ(errorOf([&] { ws.Cells(1, "1A"); }), 1004);
+    EXPECT_EQ(errorOf([&] { ws.Rows("12"); }), 1004);
+    EXPECT_EQ(errorOf([&] { ws.range("A1").setFormula("=SUM(A2"); }), 1004);
+    EXPECT_EQ(errorOf([&] { ws.range("A1").setHidden(true); }), 1004);
+    EXPECT_EQ(errorOf([&] { wb.Sheets(2); }), ym::errSubscript);
+    EXPECT_EQ(errorOf([&] { wb.Names(2); }), ym::errSubscript);
+    EXPECT_EQ(errorOf([&] { app->Workbooks().Item("нет"); }), ym::errSubscript);
+    EXPECT_EQ(errorOf([&] { app->Workbooks().Open(dir() + "/нет.xltx"); }), 1004);
+    wb.Close();
+    EXPECT_EQ(errorOf([&] { ws.range("A1").setValue(1); }), 1004);
+    EXPECT_EQ(errorOf([&] { app->ActiveWorkbook(); }), 91);
+    Worksheet other = app->Workbooks().Add().ActiveSheet();
+    app->Quit();
+    EXPECT_EQ(errorOf([&] { other.range("A1").Value(); }), 462);
+    EXPECT_EQ(errorOf([&] { app->Name(); }), 462);
+}
+
+TEST_F(Workbook_, DamagedPackagesFailNamingTheFile)
+{
+    // A good package to damage one part at a time.
+    Workbook wb = app->Workbooks().Add();
+    wb.ActiveSheet().range("A1").setFormula("=SUM(B1:B2)");
+    const QString good = dir() + "/good.xlsx";
+    wb.SaveAs(good);
+
+    auto damaged = [&](const QString& name, const char* part, const char* content) {
+        const QString path = dir() + '/' + name;
+        QFile::remove(path);
+        QFile::copy(good, path);
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &err);
+        EXPECT_NE(z, nullptr);
+        if (content) {
+            zip_source_t* s = zip_source_buffer(z, content, strlen(content), 0);
+            zip_file_add(z, part, s, ZIP_FL_OVERWRITE);
+        } else {
+            zip_delete(z, zip_name_locate(z, part, 0));
+        }
+        zip_close(z);
+        return path;
+    };
+    QFile text(dir() + "/text.xltx");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("не книга");
+    text.close();
+
+    const QString cases[] = {
+        text.fileName(),
+        damaged("nosheet.xlsx", "xl/worksheets/sheet1.xml", nullptr),
+        damaged("noworkbook.xlsx", "xl/workbook.xml", nullptr),
+        damaged("brokenxml.xlsx", "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"),
+        damaged("badformula.xlsx", "xl/worksheets/sheet1.xml",
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                "<row r=\"1\"><c r=\"A1\"><f>SUM(B1:B2</f></c></row></sheetData></worksheet>"),
+        damaged("badcell.xlsx", "xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData></worksheet>"),
+        damaged("badstyles.xlsx", "xl/styles.xml", "<styleSheet><fonts>"),
+    };
+    for (const QString& path : cases) {
+        try {
+            app->Workbooks().Open(path);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const ym::VbError& e) {
+            EXPECT_EQ(e.number(), 1004);
+            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName())) << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(app->Workbooks().Count(), 1);
+}

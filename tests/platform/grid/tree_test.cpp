@@ -1,0 +1,121 @@
+#include "platform/ui/tree.h"
+#include "platform/values/values.h"
+
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using ym::ui::Tree;
+
+namespace {
+
+// Two roots with children: r1 (c1, c2), r2 (c3).
+struct Tree2 : ::testing::Test {
+    Tree t;
+    Tree::Node r1{}, r2{}, c1{}, c2{}, c3{};
+    void SetUp() override
+    {
+        t.resize(300, 300);
+        r1 = t.addRoot("r1", "Первый", 1, 2);
+        r2 = t.addRoot("r2", "Второй");
+        c1 = t.addChild(r1, "c1", "один");
+        c3 = t.addChild(r2, "c3", "три");
+        c2 = t.addChild(r1, "c2", "два");
+    }
+    QPoint centre(Tree::Node n)
+    {
+        t.widget()->scrollToItem(n);
+        return t.widget()->visualItemRect(n).center();
+    }
+};
+
+} // namespace
+
+TEST_F(Tree2, NodesByKeyPositionAndKin)
+{
+    EXPECT_EQ(t.nodeCount(), 5);
+    EXPECT_EQ(t.node(4), c3); // in the order added
+    EXPECT_EQ(t.node(6), nullptr);
+    EXPECT_EQ(t.node("c2"), c2);
+    EXPECT_EQ(t.node("нет"), nullptr);
+    EXPECT_EQ(Tree::key(c2), "c2");
+    EXPECT_EQ(Tree::parent(c2), r1);
+    EXPECT_EQ(Tree::parent(r1), nullptr);
+    EXPECT_EQ(Tree::childCount(r1), 2);
+    EXPECT_EQ(Tree::child(r1, 2), c2);
+    EXPECT_EQ(Tree::indexInParent(c2), 2);
+    EXPECT_EQ(Tree::indexInParent(r2), 2);
+
+    const Tree::Node top = t.addRoot("r0", "Нулевой", -1, -1, true);
+    EXPECT_EQ(t.root(1), top);
+    EXPECT_EQ(Tree::indexInParent(r1), 2);
+
+    // A key already taken fails and adds nothing.
+    try {
+        t.addChild(r2, "c1", "повтор");
+        FAIL();
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), 35602);
+    }
+    EXPECT_EQ(t.nodeCount(), 6);
+    EXPECT_EQ(Tree::childCount(r2), 1);
+
+    Tree::setExpanded(r1, true);
+    EXPECT_TRUE(Tree::expanded(r1));
+    EXPECT_FALSE(Tree::expanded(r2));
+
+    t.clear();
+    EXPECT_EQ(t.nodeCount(), 0);
+    EXPECT_EQ(t.selected(), nullptr);
+    EXPECT_NO_THROW(t.addRoot("r1", "снова"));
+}
+
+TEST_F(Tree2, UserSelectionsRaiseNodeClickAndTheProgramsDoNot)
+{
+    t.show();
+    QSignalSpy clicks(&t, &Tree::nodeClick);
+    QSignalSpy changes(&t, &Tree::selectionChanged);
+    QSignalSpy dbl(&t, &Tree::doubleClicked);
+
+    t.select(r2);
+    EXPECT_EQ(t.selected(), r2);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(changes.count(), 1);
+
+    QTest::mouseClick(t.widget()->viewport(), Qt::LeftButton, {}, centre(r1));
+    ASSERT_EQ(clicks.count(), 1); // once, though the press selected the node
+    EXPECT_EQ(clicks[0][0].value<Tree::Node>(), r1);
+    QTest::mouseClick(t.widget()->viewport(), Qt::LeftButton, {}, centre(r1));
+    EXPECT_EQ(clicks.count(), 2); // the selected node clicked again
+
+    t.widget()->setFocus();
+    QTest::keyClick(t.widget(), Qt::Key_Down);
+    EXPECT_EQ(t.selected(), r2); // r1 is collapsed
+    ASSERT_EQ(clicks.count(), 3);
+    EXPECT_EQ(clicks[2][0].value<Tree::Node>(), r2);
+
+    QTest::mouseDClick(t.widget()->viewport(), Qt::LeftButton, {}, centre(r2));
+    EXPECT_EQ(dbl.count(), 1);
+
+    t.select(nullptr);
+    EXPECT_EQ(t.selected(), nullptr);
+}
+
+TEST_F(Tree2, TheSelectedNodeShowsItsSelectedImage)
+{
+    QPixmap a(8, 8), b(8, 8);
+    a.fill(Qt::red);
+    b.fill(Qt::blue);
+    const QIcon ia(a), ib(b);
+    t.setImageSource([&](int n) { return n == 1 ? ia : n == 2 ? ib : QIcon(); });
+    EXPECT_EQ(r1->icon(0).cacheKey(), ia.cacheKey());
+    EXPECT_TRUE(c1->icon(0).isNull());
+
+    t.select(r1);
+    EXPECT_EQ(r1->icon(0).cacheKey(), ib.cacheKey());
+    t.select(c1);
+    EXPECT_EQ(r1->icon(0).cacheKey(), ia.cacheKey());
+    EXPECT_EQ(t.image(r1), 1);
+}
