@@ -4,6 +4,7 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/startup.h"
 #include "core/prices.h"
 #include "costing/addbludo.h"
 #include "costing/hstext.h"
@@ -106,16 +107,10 @@ void setup()
     w->dialogs = std::make_unique<ym::ui::ScriptedDialogs>();
     const ym::bench::LargeBaseFiles files = ym::bench::writeLargeBases(w->dir.filePath(QStringLiteral("DB")), {});
 
+    Read_Start_Settings(); // the defaults: the settings file is new
+    Init_Constants();
     Path_Bases = w->dir.path();
     Path_DB = QStringLiteral("DB");
-    Tb_Price = QStringLiteral("dt102");
-    Tb_Real = QStringLiteral("dt103");
-    Tb_EdI = QStringLiteral("dt105");
-    Tb_Prod = QStringLiteral("dt010");
-    Tb_BlBases = QStringLiteral("Base_ID");
-    Bl_Fields.clear();
-    for (int i = 0; i <= 28; ++i)
-        Bl_Fields.append(i == 0 ? QString() : QStringLiteral("l%1").arg(i));
     Connect_Init();
     if (ConnectSet(QStringLiteral("db101.mdb"), Tb_Real, true) != 1 ||
         ConnectSet(QStringLiteral("db011.MDB"), Tb_Prod, true) != 2 ||

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/perevod.h"
 #include "core/registry.h"
+#include "core/startup.h"
 #include "platform/db/database.h"
 #include "platform/values/clock.h"
 
@@ -45,14 +46,12 @@ void PricesBases::SetUp()
     DbTest::SetUp();
     settings = std::make_unique<TempSettings>();
     Reset_Perevod();
-    Tb_Price = QStringLiteral("dt102");
-    Tb_Real = QStringLiteral("dt103");
-    Tb_EdI = QStringLiteral("dt105");
-    Tb_Prod = QStringLiteral("dt010");
-    Tb_BlBases = QStringLiteral("Base_ID");
-    Bl_Fields.clear();
-    for (int i = 0; i <= 28; ++i)
-        Bl_Fields.append(i == 0 ? QString() : QStringLiteral("l%1").arg(i));
+    // The default table names and recipe fields, in the base folder of the test.
+    const QString bases = Path_Bases, db = Path_DB;
+    Read_Start_Settings();
+    Init_Constants();
+    Path_Bases = bases;
+    Path_DB = db;
     makeBases();
     Connect_Init();
     ASSERT_EQ(ConnectSet(QStringLiteral("db101.mdb"), QStringLiteral("dt103"), true), 1);
