@@ -203,11 +203,10 @@ void Price_Session::prefetch(const QList<qint32>& codes)
         for (PriceRow& row : readPriceRows(wanted))
             if (const auto c = idOf(row.code))
                 g_session.priceRows[ym::clng(*c)].push_back(std::move(row));
-    } catch (...) {
-        // Each price then reads its own rows, and fails on its own.
+    } catch (const ym::VbError&) {
+        // Each price then reads its own rows, and reports its own failure.
         for (const QVariant& c : wanted)
             g_session.priceRows.remove(c.toInt());
-        throw;
     }
 }
 

@@ -24,6 +24,7 @@ public:
     Price_Session();
     ~Price_Session();
     // Reads the price rows of all the products at once (code 0 meaning 1, as in Get_Price_Prod).
+    // Never fails: on a failure each price reads its own rows.
     void prefetch(const QList<qint32>& codes);
     Price_Session(const Price_Session&) = delete;
     Price_Session& operator=(const Price_Session&) = delete;

@@ -18,6 +18,7 @@
 #include "recipes/composition.h"
 
 #include <QStringList>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -322,13 +323,14 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     step([] { Base_Select(QStringLiteral("1")); });
     {
         Price_Session prices;
-        step([&] {
-            QList<qint32> codes;
-            for (const auto& line : lines)
-                if (const QVariant code = codeValue(*line); !ym::isNull(code))
-                    codes.append(ym::clng(code));
-            prices.prefetch(codes);
-        });
+        QList<qint32> codes;
+        for (const auto& line : lines) {
+            const QVariant code = codeValue(*line);
+            // A code that is no whole number fails in its own line's price below.
+            if (!ym::isNull(code) && std::abs(code.toDouble()) < 2147483647.0)
+                codes.append(ym::clng(code));
+        }
+        prices.prefetch(codes);
         for (const auto& line : lines)
             step([&] {
                 const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
