@@ -5,6 +5,7 @@
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/mdimain.h"
+#include "core/prices.h"
 #include "core/registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
@@ -377,8 +378,12 @@ void frmFeat::loadFill()
         {SignForPrice, QString()}};
     for (const auto& [box, def] : texts)
         showStoredText(box, Reg_Get(kCalc, box->objectName(), def));
-    const QString nac = Reg_Get(kCalc, QStringLiteral("GlobalNac"), QStringLiteral("0"));
-    GlobalNac->setText(twoDecimals(nac.isEmpty() ? QStringLiteral("0") : nac));
+    try {
+        GlobalNac->setText(ym::formatNumber(Get_GlobalNac(), QStringLiteral("0.00")));
+    } catch (const ym::VbError&) {
+        // a stored text that is no number is shown as it is
+        GlobalNac->setText(Reg_Get(kCalc, QStringLiteral("GlobalNac")));
+    }
     dNDS->setText(twoDecimals(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18"))));
     tOrgName->setText(Reg_Get(kUser, QStringLiteral("Name_Org")));
     txtName_Pop->setText(Reg_Get(kUser, QStringLiteral("Name_Pop")));
