@@ -312,6 +312,13 @@ TEST_F(UnitsTest, RecalculationUnitIsChosenFromTheUnitsTable)
     f.chkReCalc->click();
     EXPECT_EQ(f.cEDI->currentText(), "кг");
     EXPECT_TRUE(dlg->boxes().isEmpty());
+
+    // A stored unit that is not in the table preselects nothing.
+    Reg_Save(15, QStringLiteral("lCodeReCalc"), QStringLiteral("99"));
+    f.chkReCalc->click();
+    f.chkReCalc->click();
+    EXPECT_EQ(f.cEDI->currentIndex(), -1);
+    EXPECT_EQ(section("Calc").value("lCodeReCalc"), "99");
 }
 
 TEST_F(UnitsTest, ChangedUnitsTableIsReportedAndTheListRefilled)
