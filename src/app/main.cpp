@@ -1,3 +1,5 @@
+#include "core/globals.h"
+#include "core/mdimain.h"
 #include "core/startup.h"
 
 #include <QApplication>
@@ -5,9 +7,11 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Closing the main window ends the program.
-    app.setQuitOnLastWindowClosed(true);
     if (!Main(app.arguments().mid(1)))
         return 0;
-    return app.exec();
+    // Closing the main window (the last one) ends the program.
+    const int rc = app.exec();
+    delete Main_Form;
+    Main_Form = nullptr;
+    return rc;
 }
