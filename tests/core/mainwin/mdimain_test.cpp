@@ -4,6 +4,7 @@
 #include "core/frmfeat.h"
 #include "core/globals.h"
 #include "core/mdimain.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
 #include "support/settings_fixture.h"
@@ -158,7 +159,7 @@ TEST_F(MainWindowTest, TemplateCommandsEditTheirTemplates)
     ASSERT_TRUE(QFile::exists(Template_Path("calc.xltx"))) << "build the target ym_templates first";
     ym::excel::setOutputFolder(out.path());
     QStringList opened;
-    ym::excel::setOpener([&](const QString& path) {
+    ym::shell::setOpener([&](const QString& path) {
         opened << QFileInfo(path).fileName();
         return true;
     });
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, TemplateCommandsEditTheirTemplates)
         EXPECT_TRUE(a->isEnabled());
         a->trigger();
     }
-    ym::excel::setOpener({});
+    ym::shell::setOpener({});
     ym::excel::setOutputFolder({});
     EXPECT_EQ(opened, (QStringList{"calc.xltx", "menucalc.xltx", "naryad.xltx"}));
     EXPECT_TRUE(dlg.boxes().isEmpty());
