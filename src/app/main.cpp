@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "costing/fcalcmini.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Closing the main window ends the program.
     app.setQuitOnLastWindowClosed(true);
+    Register_fCalcMini();
     if (!Main(app.arguments().mid(1)))
         return 0;
     return app.exec();

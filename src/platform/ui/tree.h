@@ -10,10 +10,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 class QTreeWidget;
-class QTreeWidgetItem;
+
 
 namespace ym::ui {
 
