@@ -50,7 +50,7 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
 {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Предварительная сметрия"));
-    resize(px(10155), px(6765));
+    resize(sizeHint());
 
     lblReal = new QLabel(QStringLiteral("Сметрия д&ля"), this);
     lblReal->setObjectName("lblReal");
@@ -93,6 +93,11 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
         SGR_Save_Width(sCalc, kSection, sCalc->columnKey(col), width);
     });
     connect(sCalc, &Grid::columnOrderChanged, this, [this] { SGR_Save_Order(sCalc); });
+}
+
+QSize fCalcMini::sizeHint() const
+{
+    return QSize(px(10155), px(6765));
 }
 
 void fCalcMini::Form_Load()

@@ -44,6 +44,9 @@ public:
     QLineEdit* tOut;
     ym::ui::Grid* sCalc;
 
+    // The designed size, 10155 x 6765 twips.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
