@@ -121,7 +121,7 @@ void Tree::setText(Node n, const QString& text)
         n->setText(0, text);
 }
 
-Tree::Node Tree::parent(Node n) { return n ? n->parent() : nullptr; }
+Tree::Node Tree::parentNode(Node n) { return n ? n->parent() : nullptr; }
 
 int Tree::childCount(Node n) { return n ? n->childCount() : 0; }
 
