@@ -1,3 +1,5 @@
+#include "core/globals.h"
+#include "core/mdimain.h"
 #include "core/startup.h"
 #include "costing/fcalcmini.h"
 
@@ -6,10 +8,12 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Closing the main window ends the program.
-    app.setQuitOnLastWindowClosed(true);
     Register_fCalcMini();
     if (!Main(app.arguments().mid(1)))
         return 0;
-    return app.exec();
+    // Closing the main window (the last one) ends the program.
+    const int rc = app.exec();
+    delete Main_Form;
+    Main_Form = nullptr;
+    return rc;
 }

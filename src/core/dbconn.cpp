@@ -2,11 +2,12 @@
 
 #include "core/errbox.h"
 #include "core/globals.h"
+#include "core/registry.h"
+#include "platform/settings/settings.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <memory>
@@ -49,10 +50,9 @@ void tableChanged()
 }
 std::function<void()> g_end;
 
-QString normSeparators(QString path)
+QString normSeparators(const QString& path)
 {
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
+    return ym::shell::normPath(path);
 }
 
 QString baseFolder()
@@ -60,40 +60,27 @@ QString baseFolder()
     return normSeparators(Path_Bases + '/' + Path_DB);
 }
 
-// The file to open for a path: the path itself, or a file whose name differs only in case.
-// A hidden file (a name beginning with ".") counts as missing.
+// The file to open for a path: the path itself, or a file whose name differs only in case;
+// empty when missing (a hidden file counts as missing).
 QString existingFile(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (fi.fileName().startsWith(QLatin1Char('.')))
+    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
         return QString();
-    if (fi.isFile())
-        return path;
-    const QDir dir = fi.dir();
-    for (const QString& name : dir.entryList(QDir::Files))
-        if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
-    return QString();
-}
-
-void makeWritable(const QString& path)
-{
-    const QFile::Permissions p = QFile::permissions(path);
-    if (!(p & QFile::WriteOwner))
-        QFile::setPermissions(path, p | QFile::WriteOwner);
+    return ym::shell::findFileNoCase(path);
 }
 
 // Where the folder settings live, for the cannot-connect box.
-// Wire to ym::settings::storeFile() when the settings layer is on main.
 QString settingsLocation()
 {
-    return QStringLiteral("[%1/smetria/settings.conf: Яствомер\\Data]")
-        .arg(QDir::homePath() + QStringLiteral("/.config"));
+    return QStringLiteral("[%1: %2\\%3]").arg(ym::settings::storeFile(), Reg_App_Name, Reg_Section_Name(0));
 }
 
 // Forgets the stored folders of the bases, so that the next start uses the defaults.
-// Wire to ym::settings::DeleteSetting("Яствомер", "Data", key) when the settings layer is on main.
-void restoreDefaultPaths() {}
+void restoreDefaultPaths()
+{
+    Reg_Delete(0, QStringLiteral("Dir_Book"));
+    Reg_Delete(0, QStringLiteral("DirBook"));
+}
 
 void endProgram()
 {
@@ -232,7 +219,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
         g_obj.append(Conn_Obj{});
         return -1;
     }
-    makeWritable(file);
+    ym::shell::makeWritable(file);
 
     int self;
     tableChanged();

@@ -81,6 +81,14 @@ int settingInt(const QString& key, int def)
     }
 }
 
+// The first recordset of a connection: the table's fields without its rows. It only proves the
+// table (a missing one still gives -2), and reading no rows keeps the start independent of the
+// bases' size; every caller opens its own query later.
+QString firstSource(const QString& table)
+{
+    return QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(table.trimmed()) + QStringLiteral(" WHERE 0");
+}
+
 // A failure that escapes a step of the start is shown, and the start goes on.
 void guarded(const std::function<void()>& step)
 {
@@ -224,10 +232,10 @@ bool Main(const QStringList& args)
     Flag_Spis_Prod = true;
 
     Connect_Init();
-    ConnectSet(File_Calc, Tb_Nakl, false, QString(), QString());
-    Conn_Prod = ConnectSet(File_Prod, Tb_Prod, false, QString(), QString());
-    ConnectSet(File_Bl, Tb_BlBases, false, QString(), QString());
-    Conn_Sklad = ConnectSet(File_Calc, Tb_GroupEdI, true, QString(), QString());
+    ConnectSet(File_Calc, firstSource(Tb_Nakl), false, QString(), QString());
+    Conn_Prod = ConnectSet(File_Prod, firstSource(Tb_Prod), false, QString(), QString());
+    ConnectSet(File_Bl, firstSource(Tb_BlBases), false, QString(), QString());
+    Conn_Sklad = ConnectSet(File_Calc, firstSource(Tb_GroupEdI), true, QString(), QString());
 
     // A costing base that did not open is reported once here, not by every step that needs it.
     Base_Select(QStringLiteral("1"));

@@ -46,12 +46,13 @@ FieldDef autoId()
     return id;
 }
 
-// Opens every field of a table of connection 1 as the current recordset. A missing table is
-// reported once by the layer and gives false, so no field is tested on an earlier result.
-bool Open_Table(const QString& table)
+// Opens a table of connection 1 as the current recordset: its rows, or with fieldsOnly its
+// fields alone (the tests for fields need no rows). A missing table is reported once by the
+// layer and gives false, so no field is tested on an earlier result.
+bool Open_Table(const QString& table, bool fieldsOnly = true)
 {
     Base_Select(QStringLiteral("1"));
-    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(table));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(table) + (fieldsOnly ? QStringLiteral(" WHERE 0") : QString()));
     return Table_Exists(table);
 }
 
@@ -155,7 +156,7 @@ void Update_Fields()
 
 void Copy_Group_To_Gr()
 {
-    if (!Open_Table(kMargin))
+    if (!Open_Table(kMargin, false))
         return;
     const int n = Rec_Count();
     if (n <= 0 || !flExist(QStringLiteral("group")))

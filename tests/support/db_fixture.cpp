@@ -3,6 +3,7 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ void DbTest::SetUp()
     Path_Bases = tmp.path();
     Path_DB = QStringLiteral("DB");
     QDir(tmp.path()).mkpath(Path_DB);
+    ym::settings::setStoreFile(tmp.filePath(QStringLiteral("settings.conf")));
     dlg = std::make_unique<ym::ui::ScriptedDialogs>();
     Set_Conn_End([] { ADD_FAILURE() << "the program would end here"; });
 }
@@ -41,6 +43,7 @@ void DbTest::TearDown()
 {
     Conn_Reset();
     Set_Conn_End(nullptr);
+    ym::settings::setStoreFile(QString());
     dlg.reset();
 }
 

@@ -17,7 +17,8 @@ int errorOf(const std::function<void()>& f);
 // Makes dir/fileName from sql (with the layer's collation) and returns its full path.
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql);
 
-// Per test: a temporary folder that is Path_Bases (Path_DB "DB", created), scripted dialogs,
+// Per test: a temporary folder that is Path_Bases (Path_DB "DB", created) and holds the
+// settings store, scripted dialogs,
 // an empty connection table (Conn_Reset) before and after, and a program end that fails the
 // test instead of ending the process (Set_Conn_End to expect one).
 class DbTest : public ::testing::Test {

@@ -292,6 +292,12 @@ QString Database::attach(const QString& path)
     // ATTACH would create a missing file.
     if (!QFileInfo(file).isFile())
         raise(3024, QStringLiteral("Не найден файл \"%1\"").arg(file));
+    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1)) {
+        // Held results keep their rows; only the files of older references are let go.
+        for (qsizetype i = 0; i < m_attached.size(); ++i)
+            execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
+        m_attached.clear();
+    }
     const QString alias = QStringLiteral("ym_ext%1").arg(m_attached.size() + 1);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
     try {

@@ -98,8 +98,9 @@ QList<Word> scan(const QString& sql)
     return out;
 }
 
-// Position after the leading SELECT where the rowid can be put, or -1 for a result that the
-// old engine would not update (DISTINCT, aggregates, GROUP BY, compound queries).
+// Position of the top-level FROM, before which the rowid is put as the last column (so that
+// ORDER BY 1 keeps its meaning), or -1 for a result that the old engine would not update
+// (DISTINCT, aggregates, GROUP BY, joins, compound queries) or that has no FROM.
 qsizetype rowidSlot(const QString& sql)
 {
     const QList<Word> w = scan(sql);
@@ -108,14 +109,15 @@ qsizetype rowidSlot(const QString& sql)
     static const QStringList aggregates{QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
                                         QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("TOTAL"),
                                         QStringLiteral("GROUP_CONCAT")};
-    bool inList = true;
+    qsizetype from = -1;
     for (qsizetype i = 1; i < w.size(); ++i) {
         const QString& t = w[i].text;
+        const bool inList = from < 0;
         if (w[i].depth == 0) {
             if (i == 1 && t == QLatin1String("DISTINCT"))
                 return -1;
-            if (t == QLatin1String("FROM"))
-                inList = false;
+            if (t == QLatin1String("FROM") && from < 0)
+                from = w[i].pos;
             if (t == QLatin1String("GROUP") || t == QLatin1String("HAVING") || t == QLatin1String("UNION") ||
                 t == QLatin1String("INTERSECT") || t == QLatin1String("EXCEPT") || t == QLatin1String("JOIN"))
                 return -1;
@@ -123,7 +125,7 @@ qsizetype rowidSlot(const QString& sql)
         if (inList && i + 1 < w.size() && w[i + 1].text == QLatin1String("(") && aggregates.contains(t))
             return -1;
     }
-    return w[0].end;
+    return from;
 }
 
 // The name SQLite gives an unnamed expression is its text; the old engine named it ExprNNNN.
@@ -437,7 +439,7 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
     rs->m_db = std::move(db);
     if (!looksLikeSql(source)) {
         const QString table = rs->m_db->checkedTable(source);
-        rs->load(QStringLiteral("SELECT rowid AS ym_rowid_, * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
+        rs->load(QStringLiteral("SELECT *, rowid AS ym_rowid_ FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
                  params, true);
         return rs;
     }
@@ -445,7 +447,7 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
     const qsizetype slot = rowidSlot(sql);
     if (slot >= 0) {
         try {
-            rs->load(sql.left(slot) + QStringLiteral(" rowid AS ym_rowid_,") + sql.mid(slot), params, true);
+            rs->load(sql.left(slot) + QStringLiteral(", rowid AS ym_rowid_ ") + sql.mid(slot), params, true);
             return rs;
         } catch (const VbError&) {
             // Not a single table after all (a view, a sub-query, a join): read-only.
@@ -459,11 +461,11 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
 {
     Statement st(m_db->handle(), sql, params);
     sqlite3_stmt* s = st.get();
-    const int first = withRowid ? 1 : 0;
-    const int n = sqlite3_column_count(s);
+    const int all = sqlite3_column_count(s);
+    const int n = withRowid ? all - 1 : all; // the rowid is the last column
     if (withRowid) {
-        const char* t = sqlite3_column_table_name(s, 0);
-        const char* d = sqlite3_column_database_name(s, 0);
+        const char* t = sqlite3_column_table_name(s, n);
+        const char* d = sqlite3_column_database_name(s, n);
         if (!t || !d)
             raise(errReadOnly, QStringLiteral("Результат нельзя изменить."));
         m_table = QString::fromUtf8(t);
@@ -477,7 +479,7 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     m_tables.clear();
     m_index.clear();
     int expr = 1000;
-    for (int i = first; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const char* origin = sqlite3_column_origin_name(s, i);
         const char* table = sqlite3_column_table_name(s, i);
         const char* decl = sqlite3_column_decltype(s, i);
@@ -493,17 +495,17 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
         m_tables.append(table ? QString::fromUtf8(table) : QString());
         const QString key = fold(name);
         if (!m_index.contains(key))
-            m_index.insert(key, i - first);
+            m_index.insert(key, i);
     }
     m_cells.clear();
     m_text.clear();
     m_rowids.clear();
     m_count = 0;
     while (st.step()) {
-        for (int i = first; i < n; ++i)
+        for (int i = 0; i < n; ++i)
             m_cells.append(readCell(s, i));
         if (withRowid)
-            m_rowids.append(sqlite3_column_int64(s, 0));
+            m_rowids.append(sqlite3_column_int64(s, n));
         ++m_count;
     }
     m_pos = m_count == 0 ? -1 : 0;

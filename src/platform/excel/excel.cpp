@@ -1,9 +1,9 @@
 #include "platform/excel/excel.h"
+#include "platform/shell/shell.h"
 
 #include "platform/excel/model.h"
 #include "platform/values/values.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,7 +20,6 @@ using detail::Xf;
 
 namespace {
 
-Opener g_opener;
 QString g_outputFolder;
 
 [[noreturn]] void badArg(const QString& what)
@@ -815,8 +814,12 @@ Range Worksheet::range(const QString& address) const
 
 Range Worksheet::range(const QString& first, const QString& last) const
 {
-    const Range a = range(first);
-    const Range b = range(last);
+    return range(range(first), range(last));
+}
+
+Range Worksheet::range(const Range& a, const Range& b) const
+{
+    sheet();
     if (a.m_sheet != b.m_sheet)
         badArg(QStringLiteral("Диапазоны на разных листах"));
     const Rect& x = a.rect();
@@ -1140,7 +1143,7 @@ void Application::setVisible(bool visible)
         }
     }
     for (const QString& p : toOpen)
-        openFile(p);
+        ym::shell::openInDesktop(p);
 }
 
 void Application::Quit()
@@ -1185,6 +1188,11 @@ Range Application::range(const QString& address) const
 }
 
 Range Application::range(const QString& first, const QString& last) const
+{
+    return ActiveSheet().range(first, last);
+}
+
+Range Application::range(const Range& first, const Range& last) const
 {
     return ActiveSheet().range(first, last);
 }
@@ -1236,18 +1244,6 @@ std::shared_ptr<Book> Application::adopt(std::shared_ptr<Book> b, const QString&
 }
 
 // ---- opener and output folder ---------------------------------------------------------------
-
-void setOpener(Opener opener)
-{
-    g_opener = std::move(opener);
-}
-
-bool openFile(const QString& path)
-{
-    if (g_opener)
-        return g_opener(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 void setOutputFolder(const QString& folder)
 {

@@ -151,6 +151,7 @@ public:
     // "A1", "$K$12", "B7:J7", "12:12", a defined name; throws 1004 for anything else.
     Range range(const QString& address) const;
     Range range(const QString& first, const QString& last) const;
+    Range range(const Range& first, const Range& last) const; // the rectangle spanning both
     Range Cells(int row, int col) const;
     Range Cells(int row, const QString& colLetters) const;
     Range Rows(const QString& rows) const; // "12:12"
@@ -249,6 +250,7 @@ public:
     Range Selection() const;
     Range range(const QString& address) const;
     Range range(const QString& first, const QString& last) const;
+    Range range(const Range& first, const Range& last) const;
     Range Cells(int row, int col) const;
     Range Cells(int row, const QString& colLetters) const;
     Range Rows(const QString& rows) const;
@@ -276,11 +278,6 @@ private:
         Rect rect;
     } m_clip;
 };
-
-// Hands a written file to the desktop's program; the default opens it with QDesktopServices.
-using Opener = std::function<bool(const QString& path)>;
-void setOpener(Opener opener); // empty restores the default
-bool openFile(const QString& path);
 
 // Where showing the application writes workbooks: the documents folder's "Сметрия" unless set.
 void setOutputFolder(const QString& folder); // empty restores the default

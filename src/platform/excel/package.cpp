@@ -541,6 +541,13 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                     } else if (t == QLatin1String("b")) {
                         cell.type = Cell::Bool;
                         cell.num = QString::fromUtf8(v.child_value()).toInt() != 0;
+                    } else if (t == QLatin1String("d")) {
+                        const QDateTime d = QDateTime::fromString(text(v.child_value()), Qt::ISODateWithMs);
+                        if (!d.isValid())
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не дата")
+                                                 .arg(sheet.name, cellAddress(rr, cc)));
+                        cell.type = Cell::Date;
+                        cell.num = double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0;
                     } else if (t == QLatin1String("e")) {
                         cell.type = Cell::Error;
                         cell.text = text(v.child_value());

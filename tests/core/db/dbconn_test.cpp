@@ -2,6 +2,8 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
+#include "core/registry.h"
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 
 #include <QFile>
@@ -108,11 +110,17 @@ TEST_F(Conn, MissingFileAndNumbering)
     EXPECT_EQ(Conn_Table().size(), 5);
 
     // Yes: the paths are restored and the program ends.
+    Reg_Save(0, "Dir_Book", "/old/bases");
+    Reg_Save(0, "DirBook", "/old/bases");
+    Reg_Save(0, "Другой", "x");
     int ended = 0;
     Set_Conn_End([&] { ++ended; });
     dlg->queueAnswer(ym::ui::vbYes);
     ConnectSet("none.mdb", "dt104", false);
     EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Reg_Get(0, "Dir_Book", "-"), "-");
+    EXPECT_EQ(Reg_Get(0, "DirBook", "-"), "-");
+    EXPECT_EQ(Reg_Get(0, "Другой"), "x");
     EXPECT_EQ(dlg->last().text, "Восстановлены пути доступа к базам данных по-умолчанию. Перезагрузите программу!");
     EXPECT_EQ(dlg->last().style, ym::ui::vbCritical);
     EXPECT_EQ(dlg->last().title, "Яствомер");
@@ -146,7 +154,7 @@ TEST_F(Conn, FileThatIsNoBase)
     const auto& box = dlg->last();
     EXPECT_TRUE(box.text.startsWith("Невозможно подключиться к базе данных: " + baseDir() + "/db101.mdb\r"
                                     "Возможно в имени пути имеются русские буквы."));
-    EXPECT_TRUE(box.text.contains("Data]\rв ключах Dir_Book и DirBook\r\rМодуль: Работа_с_ДБ_Новая\r\rБлок: ConnectSet"));
+    EXPECT_TRUE(box.text.contains("\r[" + ym::settings::storeFile() + ": Яствомер\\Data]\rв ключах Dir_Book и DirBook\r\rМодуль: Работа_с_ДБ_Новая\r\rБлок: ConnectSet"));
     EXPECT_EQ(box.style, ym::ui::vbCritical | ym::ui::vbYesNo);
     EXPECT_EQ(box.title, "Ошибка подключения");
 

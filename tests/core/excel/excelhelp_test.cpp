@@ -1,5 +1,6 @@
 #include "core/excelhelp.h"
 #include "core/globals.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
 
@@ -22,7 +23,7 @@ protected:
         Path_Bases = tmp.path();
         Path_Shablon = QStringLiteral("Шаблоны");
         setOutputFolder(tmp.path() + "/out");
-        setOpener([this](const QString& p) {
+        ym::shell::setOpener([this](const QString& p) {
             opened << p;
             return true;
         });
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        setOpener({});
+        ym::shell::setOpener({});
         setOutputFolder({});
         Excel_App.reset();
     }

@@ -1,5 +1,6 @@
 #include "core/errbox.h"
 #include "core/perevod.h"
+#include "core/registry.h"
 #include "core/startup.h"
 #include "recipes/composition.h"
 #include "startup_fixture.h"
@@ -91,6 +92,18 @@ TEST_F(Start, WithUnitGroupsTableConnectionFourSharesTheCostingBase)
     EXPECT_EQ(Conn_Sklad, 4);
     ASSERT_EQ(Conn_Table().size(), 4);
     EXPECT_EQ(Conn_Table()[3].Path, Conn_Table()[0].Path);
+}
+
+TEST_F(Start, ProductTableSettingNamingNoTable)
+{
+    bases(kOldCalc);
+    Reg_Save(3, "tbProd", "нет_такой");
+    dlg->queueAnswer(ym::ui::vbYes);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith("Запрашиваемая таблица не существует!"));
+    EXPECT_EQ(Conn_Prod, -2);
+    EXPECT_EQ(Conn_Sklad, -2);
 }
 
 TEST_F(Start, CostingBaseThatIsNoDatabase)

@@ -82,6 +82,11 @@ TEST_F(DbLayer, QueriesCompareAndSortAsTheOldEngine)
         names << rs->field("Имя").text();
     EXPECT_EQ(names, QStringList({"Ель", "ёж", "ЁЖ", "Жёлудь", "Морковь"}));
 
+    // An ordinal keeps naming the caller's column in an updatable result.
+    rs = query(db, "SELECT Имя, Код FROM Товары WHERE Код <= 3 ORDER BY 1");
+    EXPECT_TRUE(rs->updatable());
+    EXPECT_EQ(rs->field("Имя").text(), "ёж");
+
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя = ?", {"ЁЖ"}).toInt(), 2);
     EXPECT_EQ(db->scalar("SELECT count(DISTINCT Имя) FROM Товары").toInt(), 4);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя LIKE 'мор*'").toInt(), 1);
@@ -235,7 +240,7 @@ TEST_F(DbLayer, WritesConvertToTheDeclaredType)
 TEST_F(DbLayer, AddEditDeleteAsADynaset)
 {
     auto db = make(kGoods);
-    auto rs = query(db, "SELECT Код, Имя, Цена, Есть FROM Товары WHERE Цена < ? ORDER BY Код", {100});
+    auto rs = query(db, "SELECT Код, Имя, Цена, Есть FROM Товары WHERE Цена < ? ORDER BY 1", {100});
     ASSERT_TRUE(rs->updatable());
 
     rs->addNew();
@@ -291,6 +296,12 @@ TEST_F(DbLayer, AttachedReferenceWithBoundPath)
     const QString none = tmp.filePath("none.mdb");
     EXPECT_NE(errorOf([&] { query(db, "SELECT * FROM [" + none + "].dt010"); }), 0);
     EXPECT_FALSE(QFile::exists(none));
+
+    // More files than SQLite attaches at once (a recipe tree walking its files).
+    for (int i = 0; i < 12; ++i) {
+        const QString p = ym::test::makeBase(tmp.path(), QString("r%1.mdb").arg(i), QString("CREATE TABLE t (n); INSERT INTO t VALUES (%1);").arg(i));
+        EXPECT_EQ(query(db, "SELECT n FROM [" + p + "].t")->value(0).toInt(), i);
+    }
 }
 
 TEST_F(DbLayer, SchemaChanges)

@@ -29,6 +29,8 @@ protected:
         ws.range("A14:C14").Merge();
         ws.range("K15").setFormula("=SUM(K10:K13)");
         ws.Rows(12).setRowHeight(20);
+        wb.AddSheet("Свод").range("A1").setFormula("=Лист1!K15+'Лист1'!$K$11");
+        ws.Activate();
         return saveAsTemplate(wb, "order");
     }
 
@@ -90,7 +92,7 @@ TEST_F(Documents, PurchaseOrderGrowsTheTableOneRowAtATime)
     EXPECT_EQ(row, 13);
     app->Cells(row, 1).setValue(QString("Итого:"));
     app->Cells(row, sumCol).setFormula("=SUM(" + first + ":" + last + ")");
-    app->range(app->Cells(row, 1).Address(), app->Cells(row, sumCol).Address()).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    app->range(app->Cells(row, 1), app->Cells(row, sumCol)).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
     EXPECT_EQ(app->range("K13").Formula(), "=SUM($K$11:$K$12)");
 
     row = advance(row);
@@ -100,6 +102,7 @@ TEST_F(Documents, PurchaseOrderGrowsTheTableOneRowAtATime)
     EXPECT_EQ(app->range("K14").Formula(), "=F14*D14/1000");
     EXPECT_EQ(app->range("Итог").Address(), "$K$18");
     EXPECT_EQ(app->range("K18").Formula(), "=SUM(K10:K16)");
+    EXPECT_EQ(wb.Sheets("Свод").range("A1").Formula(), "=Лист1!K18+'Лист1'!$K$11"); // other sheets follow too
     EXPECT_EQ(app->Cells(11, 5).Value(), QVariant(QString("Картофель")));
     EXPECT_EQ(app->Cells(12, 5).Value(), QVariant(QString("Морковь")));
     EXPECT_EQ(app->Cells(13, 1).Borders(xlEdgeBottom).LineStyle(), xlContinuous);

@@ -1,5 +1,6 @@
 #pragma once
 // Test helpers: a scratch folder, a recording opener and small workbooks made through the layer.
+#include "platform/shell/shell.h"
 #include "platform/excel/excel.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         ym::excel::setOutputFolder(dir("out"));
-        ym::excel::setOpener([this](const QString& p) {
+        ym::shell::setOpener([this](const QString& p) {
             opened << p;
             return true;
         });
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        ym::excel::setOpener({});
+        ym::shell::setOpener({});
         ym::excel::setOutputFolder({});
     }
     QString dir(const QString& sub = QString()) const

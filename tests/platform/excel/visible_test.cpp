@@ -134,6 +134,9 @@ ws["B3"] = "=B2*2"
 ws["C4"] = "05"
 ws.merge_cells("A6:C6")
 ws.row_dimensions[7].hidden = True
+import datetime
+wb.iso_dates = True
+ws["E5"] = datetime.datetime(2026, 3, 5, 10, 30)
 wb.defined_names.append(DefinedName("Старт", attr_text="'Лист 1'!$B$2"))
 wb.save(sys.argv[1])
 )";
@@ -153,6 +156,7 @@ wb.save(sys.argv[1])
     EXPECT_EQ(ws.range("C4").Value(), QVariant(QString("05")));
     EXPECT_EQ(ws.range("B6").MergeArea().Address(), "$A$6:$C$6");
     EXPECT_TRUE(ws.Rows(7).Hidden());
+    EXPECT_EQ(ws.range("E5").Value().toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
 
     // Saved over itself: replaced whole, no temporary file left behind.
     ws.range("D1").setValue(1.0);
