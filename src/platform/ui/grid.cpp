@@ -48,27 +48,11 @@ struct Quiet {
 
 bool asNumber(const QVariant& v, double& out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
+    if (isNumberType(v)) {
         out = v.toDouble();
         return true;
-    case QMetaType::QString:
-        return parseNumber(v.toString(), out);
-    default:
-        return false;
     }
-}
-
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return v.typeId() == QMetaType::QString && parseNumber(v.toString(), out);
 }
 
 // Negative when a sorts before b.
