@@ -5,6 +5,7 @@
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/mdimain.h"
+#include "core/prices.h"
 #include "core/registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
@@ -377,8 +378,12 @@ void frmFeat::loadFill()
         {SignForPrice, QString()}};
     for (const auto& [box, def] : texts)
         showStoredText(box, Reg_Get(kCalc, box->objectName(), def));
-    const QString nac = Reg_Get(kCalc, QStringLiteral("GlobalNac"), QStringLiteral("0"));
-    GlobalNac->setText(twoDecimals(nac.isEmpty() ? QStringLiteral("0") : nac));
+    try {
+        GlobalNac->setText(ym::formatNumber(Get_GlobalNac(), QStringLiteral("0.00")));
+    } catch (const ym::VbError&) {
+        // a stored text that is no number is shown as it is
+        GlobalNac->setText(Reg_Get(kCalc, QStringLiteral("GlobalNac")));
+    }
     dNDS->setText(twoDecimals(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18"))));
     tOrgName->setText(Reg_Get(kUser, QStringLiteral("Name_Org")));
     txtName_Pop->setText(Reg_Get(kUser, QStringLiteral("Name_Pop")));
@@ -477,31 +482,33 @@ void frmFeat::reCalcChanged()
 
 void frmFeat::Show_EDI(QComboBox* cTarget, bool bTestDef)
 {
+    const bool was = bLoading;
     try {
         Base_Select(QStringLiteral("1"));
         Rec_Open(unitsQuery());
         Rec_MoveFirst();
+        bLoading = true; // filling and preselecting write nothing
         cTarget->clear();
+        int chosen = -1;
         const qint32 n = Rec_Count();
         for (qint32 i = 0; i < n; ++i) {
             cTarget->addItem(Fld(QStringLiteral("Pref")).text());
             if (bTestDef) {
                 try {
-                    if (ym::clng(cTarget->property("Tag")) == ym::clng(Fld(QStringLiteral("ID")).value())) {
-                        const bool was = bLoading;
-                        bLoading = true;
-                        cTarget->setCurrentIndex(cTarget->count() - 1);
-                        bLoading = was;
-                    }
+                    if (ym::clng(cTarget->property("Tag")) == ym::clng(Fld(QStringLiteral("ID")).value()))
+                        chosen = cTarget->count() - 1;
                 } catch (const ym::VbError&) {
                     // a tag or an id that is no number selects nothing
                 }
             }
             Rec_MoveNext();
         }
+        // The list shows no unit unless the stored one is found.
+        cTarget->setCurrentIndex(chosen);
     } catch (const ym::VbError&) {
         // the connection layer has reported it
     }
+    bLoading = was;
 }
 
 void frmFeat::ediChosen(int index)

@@ -1,6 +1,7 @@
 #include "core/mdimain.h"
 
 #include "core/errbox.h"
+#include "core/excelhelp.h"
 #include "core/frmabout2.h"
 #include "core/frmfeat.h"
 #include "core/globals.h"
@@ -36,10 +37,20 @@ void refreshFrames()
             f->Refresh_Commands();
 }
 
+// The template each template command opens for editing.
+QString templateOf(const QString& command)
+{
+    static const QMap<QString, QString> templates = {{QStringLiteral("mEditCalc"), QStringLiteral("calc.xltx")},
+                                                     {QStringLiteral("mEditMenu"), QStringLiteral("menucalc.xltx")},
+                                                     {QStringLiteral("naryad"), QStringLiteral("naryad.xltx")}};
+    return templates.value(command);
+}
+
 // Commands the core itself serves, always available.
 bool isBuiltIn(const QString& command)
 {
-    return command == QLatin1String("Feat_Sys") || command == QLatin1String("about");
+    return command == QLatin1String("Feat_Sys") || command == QLatin1String("about") ||
+           !templateOf(command).isEmpty();
 }
 
 // Icons are drawn on a 16-unit square and rendered at a few sizes.
@@ -218,14 +229,6 @@ bool Command_Registered(const QString& command)
     return registry().windows.contains(command) || registry().actions.contains(command);
 }
 
-void Register_Template_Editor(const std::function<void(const QString& file)>& edit)
-{
-    const QPair<const char*, const char*> templates[] = {
-        {"mEditCalc", "calc.xltx"}, {"mEditMenu", "menucalc.xltx"}, {"naryad", "naryad.xltx"}};
-    for (const auto& [command, file] : templates)
-        Register_Action(QLatin1String(command), [edit, file = QLatin1String(file)] { edit(file); });
-}
-
 void Clear_Commands()
 {
     registry().windows.clear();
@@ -392,6 +395,10 @@ bool mdiMain::Run_Command(const QString& command)
     if (const auto a = registry().actions.find(command); a != registry().actions.end()) {
         const auto action = a.value();
         action();
+        return true;
+    }
+    if (const QString file = templateOf(command); !file.isEmpty()) {
+        Edit_Template(file);
         return true;
     }
     return false;

@@ -35,9 +35,10 @@ constexpr int Twips(int twips)
 // The program's icon (window icon, about box).
 QIcon Program_Icon();
 
-// Commands are named by their menu object ("base_prod", "Menu", "mEditCalc", ...).
+// Commands are named by their menu object ("base_prod", "Menu", ...).
 // A later library or the program registers what a command does; a command with nothing
-// registered stays disabled. Registering again replaces the earlier registration.
+// registered stays disabled. Registering again replaces the earlier registration. The core
+// serves the settings dialog, the about box and the three template commands itself.
 using Window_Factory = std::function<QWidget*()>;
 // The command shows the one window the factory makes, as a child window of the frame.
 // A window with an invokable Form_Activate() gets it called each time it becomes the active
@@ -46,9 +47,6 @@ void Register_Window(const QString& command, Window_Factory factory);
 // The command runs the action (the price statement, the template commands).
 void Register_Action(const QString& command, std::function<void()> action);
 bool Command_Registered(const QString& command);
-// Registers the three template commands with the editor of template files ("calc.xltx",
-// "menucalc.xltx", "naryad.xltx" in the templates folder).
-void Register_Template_Editor(const std::function<void(const QString& file)>& edit);
 // Removes every registration (tests).
 void Clear_Commands();
 

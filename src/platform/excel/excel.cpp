@@ -245,26 +245,16 @@ void Range::setValue(const QVariant& v)
 {
     Sheet& s = sheet();
     Cell proto;
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr: proto.type = Cell::Empty; break;
-    case QMetaType::QString: proto.type = Cell::Text, proto.text = v.toString(); break;
-    case QMetaType::Bool: proto.type = Cell::Bool, proto.num = v.toBool() ? 1 : 0; break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    if (isNumberType(v)) {
         proto.type = Cell::Number;
         proto.num = v.toDouble();
         if (!std::isfinite(proto.num))
             badArg(QStringLiteral("Значение не является конечным числом"));
-        break;
+    } else switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: proto.type = Cell::Empty; break;
+    case QMetaType::QString: proto.type = Cell::Text, proto.text = v.toString(); break;
+    case QMetaType::Bool: proto.type = Cell::Bool, proto.num = v.toBool() ? 1 : 0; break;
     case QMetaType::QDate: proto.type = Cell::Date, proto.num = dateSerial(v.toDate().startOfDay()); break;
     case QMetaType::QDateTime: proto.type = Cell::Date, proto.num = dateSerial(v.toDateTime()); break;
     default:

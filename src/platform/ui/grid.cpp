@@ -48,27 +48,11 @@ struct Quiet {
 
 bool asNumber(const QVariant& v, double& out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
+    if (isNumberType(v)) {
         out = v.toDouble();
         return true;
-    case QMetaType::QString:
-        return parseNumber(v.toString(), out);
-    default:
-        return false;
     }
-}
-
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return v.typeId() == QMetaType::QString && parseNumber(v.toString(), out);
 }
 
 // Negative when a sorts before b.
@@ -185,7 +169,7 @@ QTableWidgetItem* Grid::item(int row, int col) const
     return it;
 }
 
-void Grid::show(QTableWidgetItem* it, int col, const QVariant& value) const
+void Grid::display(QTableWidgetItem* it, int col, const QVariant& value) const
 {
     const QString& format = m_cols[col].format;
     if (!format.isEmpty() && isNumberType(value))
@@ -317,7 +301,7 @@ void Grid::setColumnFormat(Col c, const QString& format)
     m_cols[i].format = format;
     for (int r = 0; r < m_table->rowCount(); ++r)
         if (auto* it = m_table->item(r, i))
-            show(it, i, it->data(Qt::UserRole));
+            display(it, i, it->data(Qt::UserRole));
 }
 
 QString Grid::columnTag(Col c) const { return m_cols[at(c)].tag; }
@@ -396,7 +380,7 @@ void Grid::setCell(int row, Col c, const QVariant& value)
     const int r = rowAt(row), i = at(c);
     auto* it = item(r, i);
     it->setData(Qt::UserRole, value);
-    show(it, i, value);
+    display(it, i, value);
 }
 
 bool Grid::cellBold(int row, Col c) const

@@ -184,7 +184,7 @@ private:
     void checkCol(int index) const; // 9 outside 1..columns
     int rowAt(int row) const; // 0-based index, 9 when missing
     QTableWidgetItem* item(int row, int col) const; // made on first use
-    void show(QTableWidgetItem* it, int col, const QVariant& value) const;
+    void display(QTableWidgetItem* it, int col, const QVariant& value) const;
     void applyHeader(int col);
     void requestEdit(int row, int col);
 

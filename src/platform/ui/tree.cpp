@@ -40,8 +40,9 @@ Tree::Tree(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this))
         if (cur)
             showImage(cur, true);
         emit selectionChanged(cur);
-        // A mouse press selects too; its click follows on release.
-        if (cur && !m_programmatic && !m_mouseDown)
+        // A mouse press selects too, and its click follows on release; a tree that takes the
+        // focus makes a node current without selecting it, which is no user's choice.
+        if (cur && cur->isSelected() && !m_programmatic && !m_mouseDown)
             emit nodeClick(cur);
     });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it, int) {
@@ -120,7 +121,7 @@ void Tree::setText(Node n, const QString& text)
         n->setText(0, text);
 }
 
-Tree::Node Tree::parent(Node n) { return n ? n->parent() : nullptr; }
+Tree::Node Tree::parentNode(Node n) { return n ? n->parent() : nullptr; }
 
 int Tree::childCount(Node n) { return n ? n->childCount() : 0; }
 

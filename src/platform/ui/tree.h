@@ -10,10 +10,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 class QTreeWidget;
-class QTreeWidgetItem;
+
 
 namespace ym::ui {
 
@@ -44,7 +45,7 @@ public:
     static QString key(Node n);
     static QString text(Node n);
     static void setText(Node n, const QString& text);
-    static Node parent(Node n); // nullptr for a root
+    static Node parentNode(Node n); // nullptr for a root
     static int childCount(Node n);
     static Node child(Node n, int position); // nullptr outside 1..childCount
     static int indexInParent(Node n);        // position among its siblings

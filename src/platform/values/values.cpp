@@ -37,6 +37,29 @@ bool isNull(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+bool isWholeType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberType(const QVariant& v)
+{
+    const int t = v.typeId();
+    return isWholeType(v) || t == QMetaType::Double || t == QMetaType::Float;
+}
+
 bool parseNumber(const QString& text, double& out)
 {
     const QString s = text.trimmed();
@@ -86,14 +109,10 @@ bool isNumeric(const QVariant& v)
 {
     if (isNull(v))
         return false;
+    if (isNumberType(v))
+        return true;
     switch (v.typeId()) {
     case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
         return true;
     case QMetaType::QString: {
         double d;
@@ -108,16 +127,11 @@ double cdbl(const QVariant& v)
 {
     if (isNull(v))
         raise(errInvalidNull);
+    if (isNumberType(v))
+        return v.toDouble();
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? -1.0 : 0.0;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime d = v.toDateTime();
@@ -202,17 +216,13 @@ QString cstr(const QVariant& v)
 {
     if (isNull(v))
         return QString();
+    if (isWholeType(v))
+        return QString::number(v.toLongLong());
+    if (isNumberType(v))
+        return numberText(v.toDouble());
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(v.toDouble());
     case QMetaType::QDateTime:
         return dateText(v.toDateTime());
     case QMetaType::QDate:

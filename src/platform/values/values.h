@@ -38,6 +38,10 @@ QString errorDescription(int number);
 QDateTime zeroDate();
 
 bool isNull(const QVariant& v);
+// The variant holds a whole number of any width (not a Boolean).
+bool isWholeType(const QVariant& v);
+// The variant holds a whole or a floating-point number (not a Boolean, not a text).
+bool isNumberType(const QVariant& v);
 // IsNumeric: a number, a Boolean, or a text that converts to a number.
 bool isNumeric(const QVariant& v);
 // Parses a number text with the decimal comma ("12,5", " -3 ", "1E3"); no digit grouping.

@@ -114,6 +114,7 @@ TEST_F(SettingsDialogTest, StoredValuesAreShownAndBadOnesSkipped)
     Reg_Save(15, QStringLiteral("dKoefPrice"), QStringLiteral("1,25"));
     Reg_Save(15, QStringLiteral("dKoefNorm"), QStringLiteral("2,5"));
     Reg_Save(15, QStringLiteral("boolProcUseInBase"), QStringLiteral("False"));
+    Reg_Save(15, QStringLiteral("GlobalNac"), QStringLiteral("12,,5"));
     Reg_Save(15, QStringLiteral("SignForPrice"), QStringLiteral("Шеф\r\nповар"));
     Reg_Save(9, QStringLiteral("Name_Pop"), QStringLiteral("Столовая №1"));
     const Store before = section("Calc");
@@ -125,6 +126,7 @@ TEST_F(SettingsDialogTest, StoredValuesAreShownAndBadOnesSkipped)
     EXPECT_EQ(f->dKoefPrice->text(), "1");
     EXPECT_EQ(f->dKoefNorm->text(), "2"); // a half goes to the even neighbour
     EXPECT_TRUE(f->chkBrutto->isChecked());
+    EXPECT_EQ(f->GlobalNac->text(), "12,,5");
     EXPECT_EQ(f->SignForPrice->toPlainText(), "Шеф\nповар");
     EXPECT_EQ(f->txtName_Pop->text(), "Столовая №1");
     EXPECT_EQ(section("Calc"), before);
@@ -310,6 +312,13 @@ TEST_F(UnitsTest, RecalculationUnitIsChosenFromTheUnitsTable)
     f.chkReCalc->click();
     EXPECT_EQ(f.cEDI->currentText(), "кг");
     EXPECT_TRUE(dlg->boxes().isEmpty());
+
+    // A stored unit that is not in the table preselects nothing.
+    Reg_Save(15, QStringLiteral("lCodeReCalc"), QStringLiteral("99"));
+    f.chkReCalc->click();
+    f.chkReCalc->click();
+    EXPECT_EQ(f.cEDI->currentIndex(), -1);
+    EXPECT_EQ(section("Calc").value("lCodeReCalc"), "99");
 }
 
 TEST_F(UnitsTest, ChangedUnitsTableIsReportedAndTheListRefilled)

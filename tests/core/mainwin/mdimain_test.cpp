@@ -1,14 +1,19 @@
 #include "core/errbox.h"
+#include "core/excelhelp.h"
 #include "core/frmabout2.h"
 #include "core/frmfeat.h"
 #include "core/globals.h"
 #include "core/mdimain.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/values/values.h"
 #include "support/settings_fixture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -124,7 +129,6 @@ TEST_F(MainWindowTest, CommandTableCaptionsShortcutsAndHiddenItems)
 TEST_F(MainWindowTest, CommandsWithoutAWindowStayDisabledUntilOneIsRegistered)
 {
     EXPECT_FALSE(frame->Menu->isEnabled());
-    EXPECT_FALSE(frame->mEditCalc->isEnabled());
     EXPECT_FALSE(frame->Run_Command(QStringLiteral("Menu")));
     EXPECT_TRUE(frame->Feat_Sys->isEnabled());
     EXPECT_TRUE(frame->about->isEnabled());
@@ -133,7 +137,7 @@ TEST_F(MainWindowTest, CommandsWithoutAWindowStayDisabledUntilOneIsRegistered)
     QString opened;
     Register_Action(QStringLiteral("mEditCalc"), [&] { opened = QStringLiteral("calc"); });
     EXPECT_TRUE(frame->Menu->isEnabled());
-    frame->mEditCalc->trigger();
+    frame->mEditCalc->trigger(); // a registration replaces the template editor
     EXPECT_EQ(opened, "calc");
     EXPECT_EQ(frame->mdiArea->subWindowList().size(), 0); // an action opens no window
 }
@@ -149,13 +153,24 @@ TEST_F(MainWindowTest, AWindowThatFailsToLoadIsReported)
 
 TEST_F(MainWindowTest, TemplateCommandsEditTheirTemplates)
 {
-    QStringList edited;
-    Register_Template_Editor([&](const QString& file) { edited << file; });
+    QTemporaryDir out;
+    Path_Bases = QStringLiteral(YM_DATA_DIR);
+    Path_Shablon = QStringLiteral("Шаблоны");
+    ASSERT_TRUE(QFile::exists(Template_Path("calc.xltx"))) << "build the target ym_templates first";
+    ym::excel::setOutputFolder(out.path());
+    QStringList opened;
+    ym::shell::setOpener([&](const QString& path) {
+        opened << QFileInfo(path).fileName();
+        return true;
+    });
     for (QAction* a : {frame->mEditCalc, frame->mEditMenu, frame->naryad}) {
         EXPECT_TRUE(a->isEnabled());
         a->trigger();
     }
-    EXPECT_EQ(edited, (QStringList{"calc.xltx", "menucalc.xltx", "naryad.xltx"}));
+    ym::shell::setOpener({});
+    ym::excel::setOutputFolder({});
+    EXPECT_EQ(opened, (QStringList{"calc.xltx", "menucalc.xltx", "naryad.xltx"}));
+    EXPECT_TRUE(dlg.boxes().isEmpty());
 }
 
 TEST_F(MainWindowTest, ShortcutsOpenOneInstanceWhileAnyChildIsActive)

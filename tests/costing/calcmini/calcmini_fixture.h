@@ -7,6 +7,13 @@
 #include "support/settings_fixture.h"
 
 #include <QString>
+#include <ostream>
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace calcmini {
 

@@ -1,7 +1,9 @@
 #include "platform/ui/grid.h"
 #include "platform/values/values.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -128,6 +130,28 @@ TEST_F(Grid3, ColumnOrderMovesAndReportsOnlyTheUsersChanges)
     EXPECT_EQ(widths[0][1].toInt(), 133);
     EXPECT_EQ(g.columnWidth("a"), 133);
     EXPECT_EQ(vbErr([&] { g.setColumnOrder("a", 4); }), 9);
+}
+
+TEST_F(Grid3, ADraggedWidthIsReportedOnceWhenTheDragEnds)
+{
+    g.show();
+    QSignalSpy widths(&g, &Grid::columnWidthChanged);
+    auto* h = g.table()->horizontalHeader();
+    QWidget* vp = h->viewport();
+    const int edge = h->sectionViewportPosition(0) + h->sectionSize(0) - 1;
+    const int y = h->height() / 2;
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(edge, y));
+    for (int dx = 5; dx <= 30; dx += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + dx, y), vp->mapToGlobal(QPointF(edge + dx, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    EXPECT_EQ(widths.count(), 0);
+    ASSERT_GT(g.table()->columnWidth(0), 120); // the drag did resize
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(edge + 30, y));
+    ASSERT_EQ(widths.count(), 1);
+    EXPECT_EQ(widths[0][0].toInt(), 1);
+    EXPECT_EQ(widths[0][1].toInt(), g.table()->columnWidth(0));
 }
 
 TEST_F(Grid3, SortIsStableAndComparesByTheSortType)

@@ -41,8 +41,8 @@ TEST_F(Tree2, NodesByKeyPositionAndKin)
     EXPECT_EQ(t.node("c2"), c2);
     EXPECT_EQ(t.node("нет"), nullptr);
     EXPECT_EQ(Tree::key(c2), "c2");
-    EXPECT_EQ(Tree::parent(c2), r1);
-    EXPECT_EQ(Tree::parent(r1), nullptr);
+    EXPECT_EQ(Tree::parentNode(c2), r1);
+    EXPECT_EQ(Tree::parentNode(r1), nullptr);
     EXPECT_EQ(Tree::childCount(r1), 2);
     EXPECT_EQ(Tree::child(r1, 2), c2);
     EXPECT_EQ(Tree::indexInParent(c2), 2);

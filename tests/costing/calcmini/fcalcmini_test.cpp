@@ -1,0 +1,261 @@
+#include "calcmini_fixture.h"
+
+#include "core/dbconn.h"
+#include "core/mdimain.h"
+#include "core/registry.h"
+#include "costing/fcalcmini.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/tree.h"
+#include "recipes/composition.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using ym::ui::Grid;
+using ym::ui::Tree;
+
+namespace {
+
+class CalcMiniWindow : public calcmini::Bases {
+protected:
+    void SetUp() override
+    {
+        Bases::SetUp();
+        connect();
+    }
+    void set(const QString& key, const QString& value) { Reg_Save(15, key, value); }
+    // Opens the window (as its command does) and shows it.
+    std::unique_ptr<fCalcMini> open()
+    {
+        auto f = std::make_unique<fCalcMini>();
+        f->Form_Load();
+        f->show();
+        return f;
+    }
+    // Selects the dish node and presses Enter in the tree, as the user costs a dish.
+    static void cost(fCalcMini& f, const QString& key)
+    {
+        auto* tree = f.findChild<Tree*>("tvBases");
+        tree->select(tree->node(key));
+        QTest::keyClick(tree->widget(), Qt::Key_Return);
+    }
+    // The grid's rows as shown, each cell of the given columns joined by "|".
+    static QStringList shown(fCalcMini& f, const QStringList& cols = {"ном", "сыр", "нор", "цен", "сум"})
+    {
+        auto* g = f.findChild<Grid*>("sCalc");
+        QStringList out;
+        for (int r = 1; r <= g->rows(); ++r) {
+            QStringList cells;
+            for (const QString& c : cols)
+                cells << g->cellText(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    }
+    int registerRows()
+    {
+        Base_Select("1");
+        Rec_Open("SELECT * FROM [Реестр_Калькуляций]");
+        return Rec_Count();
+    }
+};
+
+} // namespace
+
+TEST_F(CalcMiniWindow, OpensWithTheCollectionsTheGridAndTheOutlets)
+{
+    auto f = open();
+    EXPECT_EQ(f->windowTitle(), "Предварительная сметрия");
+    auto* tree = f->findChild<Tree*>("tvBases");
+    ASSERT_EQ(tree->rootCount(), 2);
+    EXPECT_EQ(Tree::childCount(tree->node("lst1")), 2); // the first collection's dishes
+    EXPECT_EQ(Tree::childCount(tree->node("lst2")), 0);
+    QTest::mouseClick(tree->widget()->viewport(), Qt::LeftButton, {},
+                      tree->widget()->visualItemRect(tree->node("lst2")).center());
+    EXPECT_EQ(Tree::childCount(tree->node("lst2")), 2);
+
+    auto* outlets = f->findChild<QComboBox*>("cboReal");
+    ASSERT_EQ(outlets->count(), 2);
+    EXPECT_EQ(outlets->currentText(), "Столовая");
+
+    auto* g = f->findChild<Grid*>("sCalc");
+    ASSERT_EQ(g->columns(), 5);
+    EXPECT_EQ(g->columnHeader("сыр"), "Сырье");
+    EXPECT_FALSE(g->columnVisible("ном"));
+    EXPECT_EQ(g->columnWidth("сыр"), 300);
+    EXPECT_EQ(g->rows(), 0);
+
+    auto* yield = f->findChild<QLineEdit*>("tOut");
+    yield->setFocus();
+    QTest::keyClicks(yield, "15.0/5\\x");
+    EXPECT_EQ(yield->text(), "150/5\\");
+
+    // A collection node costs nothing.
+    cost(*f, "lst1");
+    EXPECT_EQ(g->rows(), 0);
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+TEST_F(CalcMiniWindow, CostingShowsTheRawMaterialsPer100DishesAndTheSummaryRows)
+{
+    set("dKoefPrice", "1000");
+    set("bNDS", "1");
+    set("dNDS", "10");
+    auto f = open();
+    auto* tree = f->findChild<Tree*>("tvBases");
+    tree->select(tree->node("bld00010001"));
+    QTest::mouseDClick(tree->widget()->viewport(), Qt::LeftButton, {},
+                       tree->widget()->visualItemRect(tree->node("bld00010001")).center());
+
+    // Brutto 50 g at 50 per kg costs 2,5: norm 5 (units of 1000 g), price 50, sum 250.
+    const QStringList expected = {
+        "1|Картофель|5,000|50,000|250,000",
+        "2|Морковь|2,000|30,000|60,000",
+        "|Общая стоимость сырьевого набора на 100 блюд|||310,000",
+        "|Продажная цена одного блюда|||3,100",
+        "|Цена с НДС|||3,410",
+        "|Выход в готовом виде|||250",
+    };
+    EXPECT_EQ(shown(*f), expected);
+    auto* g = f->findChild<Grid*>("sCalc");
+    EXPECT_TRUE(g->cellBold(3, "сыр"));
+    EXPECT_FALSE(g->cellBold(1, "сыр"));
+    EXPECT_EQ(registerRows(), 1);
+
+    // The same dish again: a second costing registered, the same grid.
+    cost(*f, "bld00010001");
+    EXPECT_EQ(shown(*f), expected);
+    EXPECT_EQ(registerRows(), 2);
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+TEST_F(CalcMiniWindow, FactorVatAndYieldSettingsShapeTheGrid)
+{
+    struct Case {
+        const char* koef;
+        const char* nds;
+        const char* ndsRate;
+        const char* yield; // typed
+        QStringList rows;  // "нор" of the first line, then the captions and sums from the total on
+    };
+    const QString total = "Общая стоимость сырьевого набора на 100 блюд";
+    const Case cases[] = {
+        {"1,4", "1", "0", "", {"5000,000", total + "|310,000", "Продажная цена одного блюда|3,100", "Выход в готовом виде|250"}},
+        {"2,5", "1", "abc", "", {"2500,000", total + "|310,000", "Продажная цена одного блюда|3,100", "Выход в готовом виде|250"}},
+        {"", "0", "18", "150/50", {"4000,000", total + "|248,000", "Продажная цена одного блюда|2,480", "Выход в готовом виде|150/50"}},
+        {"1", "1", "18", "", {"5000,000", total + "|310,000", "Продажная цена одного блюда|3,100", "Цена с НДС|3,658", "Выход в готовом виде|250"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.koef, c.nds, c.ndsRate, c.yield).toStdString());
+        set("dKoefPrice", c.koef);
+        set("bNDS", c.nds);
+        set("dNDS", c.ndsRate);
+        auto f = open();
+        f->findChild<QLineEdit*>("tOut")->setText(c.yield);
+        cost(*f, "bld00010001");
+        const QStringList all = shown(*f, {"сыр", "сум"});
+        QStringList rows = {shown(*f, {"нор"}).value(0)};
+        rows += all.mid(2);
+        EXPECT_EQ(rows, c.rows);
+    }
+    // Once "sale1bl" is set, the sale-price row and the VAT row read the same.
+    set("sale1bl", "Цена");
+    auto f = open();
+    cost(*f, "bld00010001");
+    EXPECT_EQ(shown(*f, {"сыр"}).mid(3, 2), (QStringList{"Цена", "Цена"}));
+}
+
+TEST_F(CalcMiniWindow, SalePriceRowCarriesTheSettledMarkUp)
+{
+    // A whole-number price with VAT: 3,1 x 1,1 = 3,41 becomes 3, so the dish's mark-up is
+    // negative and the sale price before VAT is 3 / 1,1.
+    set("bNDS", "1");
+    set("dNDS", "10");
+    set("bLongPrice", "1");
+    auto f = open();
+    cost(*f, "bld00010001");
+    EXPECT_EQ(shown(*f, {"сыр", "сум"}).mid(3),
+              (QStringList{"Продажная цена одного блюда|2,727", "Цена с НДС|3,000", "Выход в готовом виде|250"}));
+}
+
+TEST_F(CalcMiniWindow, UnitRecalculationAppliesThePriceFactorOnce)
+{
+    set("dKoefPrice", "2");
+    set("bReCalcPrice", "1");
+    const std::pair<const char*, const char*> cases[] = {
+        {"4", "100,000"}, // 0,05 per gram is 50 per kg, times the factor 2
+        {"9", "0,100"},   // no such unit: the price per 2 g
+    };
+    for (const auto& [unit, price] : cases) {
+        set("lCodeReCalc", unit);
+        auto f = open();
+        cost(*f, "bld00010001");
+        EXPECT_EQ(shown(*f, {"цен"}).value(0), price) << unit;
+    }
+}
+
+TEST_F(CalcMiniWindow, CostingLeavesAnotherWindowsCompositionAlone)
+{
+    Composition& program = Program_Composition();
+    program.Menu_Rations.ReDim(2);
+    program.Menu_Sostav.ReDim(1);
+    program.Menu_Sostav(1).Add()->clsProds()->FullName("чужое блюдо");
+    program.Menu_Rations(2).colBludo()->Add()->clsProds()->ID("1");
+
+    auto f = open();
+    cost(*f, "bld00010002"); // Щи
+    EXPECT_EQ(shown(*f, {"сыр"}).value(0), "Картофель");
+
+    EXPECT_EQ(program.Menu_Rations.UBound(), 2);
+    EXPECT_EQ(program.Menu_Rations(2).colBludo()->Count(), 1);
+    ASSERT_EQ(program.Menu_Sostav.UBound(), 1);
+    ASSERT_EQ(program.Menu_Sostav(1).Count(), 1);
+    EXPECT_EQ(program.Menu_Sostav(1).Item(1)->clsProds()->FullName(), "чужое блюдо");
+    EXPECT_EQ(f->Calc_Composition().Menu_Sostav(1).Count(), 1);
+    EXPECT_EQ(f->Calc_Composition().Menu_Rations(1).colBludo()->Item(1)->clsProds()->FullName(), "Щи");
+
+    program.Menu_Rations.ReDim(1);
+    program.Menu_Sostav.ReDim(1);
+}
+
+TEST_F(CalcMiniWindow, TheMainWindowCommandOpensItWithTheLayoutTheUserLeft)
+{
+    Clear_Commands();
+    Register_fCalcMini();
+    mdiMain frame;
+    frame.show();
+    ASSERT_TRUE(frame.Run_Command("mnuCalcMini"));
+    auto* f = qobject_cast<fCalcMini*>(frame.Window_Of("mnuCalcMini"));
+    ASSERT_NE(f, nullptr);
+
+    // The user widens "Сырье" and drags "Сумма" to the front.
+    auto* g = f->findChild<Grid*>("sCalc");
+    auto* header = g->table()->horizontalHeader();
+    header->resizeSection(g->columnIndex("сыр") - 1, 333);
+    header->moveSection(header->visualIndex(g->columnIndex("сум") - 1), 0);
+    const QList<int> order = {g->columnOrder(1), g->columnOrder(2), g->columnOrder(3), g->columnOrder(4),
+                              g->columnOrder(5)};
+    EXPECT_EQ(order, (QList<int>{2, 3, 4, 5, 1}));
+
+    frame.Sub_Window_Of("mnuCalcMini")->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frame.Window_Of("mnuCalcMini"), nullptr);
+
+    ASSERT_TRUE(frame.Run_Command("mnuCalcMini"));
+    f = qobject_cast<fCalcMini*>(frame.Window_Of("mnuCalcMini"));
+    ASSERT_NE(f, nullptr);
+    g = f->findChild<Grid*>("sCalc");
+    EXPECT_EQ(g->columnWidth("сыр"), 333);
+    EXPECT_EQ(g->columnWidth("нор"), 200);
+    const QList<int> again = {g->columnOrder(1), g->columnOrder(2), g->columnOrder(3), g->columnOrder(4),
+                              g->columnOrder(5)};
+    EXPECT_EQ(again, order);
+    Clear_Commands();
+}
