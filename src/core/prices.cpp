@@ -26,7 +26,7 @@ std::optional<double> numberOf(const QVariant& v)
         return std::nullopt;
     if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
         return std::nullopt;
-    return Base_Number(v);
+    return ym::storedNumber(v);
 }
 
 std::optional<double> numberField(const QString& name)
@@ -114,16 +114,6 @@ double globalNac()
 }
 
 } // namespace
-
-double Base_Number(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        QString t = value.toString();
-        t.replace(QLatin1Char('.'), QLatin1Char(','));
-        return ym::cdbl(t);
-    }
-    return ym::cdbl(value);
-}
 
 double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef)
 {

@@ -41,9 +41,5 @@ double Get_Price_Bludo(qint32 index, double markup);
 // that is no number.
 double Get_GlobalNac();
 
-// A number stored in a base: a number, or a text with "." or "," as the decimal point; a text
-// that is no number fails with 13, Null with 94.
-double Base_Number(const QVariant& value);
-
 // The coefficient of a unit (per unit to per gram); 1 unless exactly one unit row has the id.
 double Get_Koef_EdI(qint32 unit);

@@ -169,7 +169,7 @@ void correctSeasonal(const Lines& lines)
             if (!Rec_FindFirst(QStringLiteral("Код = ?"), {code}))
                 return;
             const QVariant flag = Fld(QStringLiteral("l72")).value();
-            seasonal = !ym::isNull(flag) && Base_Number(flag) == 1;
+            seasonal = !ym::isNull(flag) && ym::storedNumber(flag) == 1;
         });
         if (!seasonal)
             continue;
@@ -183,7 +183,7 @@ void correctSeasonal(const Lines& lines)
         }
         double b = 0;
         if (!step([&] {
-                const double percent = Base_Number(p);
+                const double percent = ym::storedNumber(p);
                 if (percent == 0) {
                     Err_Message(QStringLiteral("Для продукта: ") + line->FullName() +
                                     QStringLiteral(" в базе установлена сохранность 100%\rКорректировка массы брутто "

@@ -38,11 +38,6 @@ int px(double twips)
     return int(twips / kTwips);
 }
 
-// A number stored in the settings, with "." or "," as the decimal point; 13 for no number.
-double settingNumber(const QString& text)
-{
-    return ym::cdbl(QString(text).replace('.', ','));
-}
 
 } // namespace
 
@@ -202,7 +197,7 @@ void fCalcMini::tvBases_DblClick()
 void fCalcMini::Show_Calc()
 {
     const QString koef = Reg_Get(kCalc, QStringLiteral("dKoefPrice"), QStringLiteral("1"));
-    const double a = koef.isEmpty() ? 1 : ym::roundEven(settingNumber(koef));
+    const double a = koef.isEmpty() ? 1 : ym::roundEven(ym::storedNumber(koef));
 
     // The unit the price column is recalculated into, when one is chosen.
     double unitKoef = 0;
@@ -254,7 +249,7 @@ void fCalcMini::Show_Calc()
     double vat = 0;
     const bool vatOn = [&] {
         try {
-            vat = settingNumber(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18")));
+            vat = ym::storedNumber(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18")));
             return ym::cint(Reg_Get(kCalc, QStringLiteral("bNDS"), QStringLiteral("0"))) == 1 && vat != 0;
         } catch (const ym::VbError&) {
             return false; // no number: no VAT row

@@ -100,8 +100,6 @@ double Get_Real_Nac(qint32 id)
     const ym::db::Field nac = Fld(QStringLiteral("l2"));
     if (nac.isNull())
         return 0;
-    QString text = nac.text();
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
     double value = 0;
-    return ym::parseNumber(text, value) ? value : 0;
+    return ym::parseStoredNumber(nac.text(), value) ? value : 0;
 }

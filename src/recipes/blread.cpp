@@ -33,27 +33,17 @@ QString text(int n)
     return ym::isNull(v) ? QString() : ym::cstr(v);
 }
 
-// A number of the recipe base: "." or "," as the decimal point; an empty text is no number.
-double number(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString();
-        t.replace(QLatin1Char('.'), QLatin1Char(','));
-        return ym::cdbl(t);
-    }
-    return ym::cdbl(v);
-}
 
 double decimalField(int n)
 {
     const QVariant v = value(n);
-    return ym::isNull(v) ? 0 : number(v);
+    return ym::isNull(v) ? 0 : ym::storedNumber(v);
 }
 
 int int16Field(int n)
 {
     const QVariant v = value(n);
-    return ym::isNull(v) ? 0 : ym::cint(QVariant(number(v)));
+    return ym::isNull(v) ? 0 : ym::cint(QVariant(ym::storedNumber(v)));
 }
 
 bool boolField(int n)
@@ -106,7 +96,7 @@ void readComposition(const QString& l23, const Scale& s, clsProds& p)
             ym::checkSubscript(pos, 0, n - 1);
             const QString& item = items[pos];
             if (!item.isEmpty())
-                p.setHs(fields[static_cast<size_t>(pos)], s.apply(number(item)));
+                p.setHs(fields[static_cast<size_t>(pos)], s.apply(ym::storedNumber(item)));
         }
     };
     readRange(0, 9);

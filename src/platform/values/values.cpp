@@ -148,6 +148,18 @@ double cdbl(const QVariant& v)
     }
 }
 
+double storedNumber(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return cdbl(QString(v.toString()).replace('.', ','));
+    return cdbl(v);
+}
+
+bool parseStoredNumber(const QString& text, double& out)
+{
+    return parseNumber(QString(text).replace('.', ','), out);
+}
+
 double roundEven(double x)
 {
     return std::nearbyint(x);

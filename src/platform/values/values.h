@@ -50,6 +50,9 @@ bool parseNumber(const QString& text, double& out);
 
 // CDbl: a number, a Boolean (True = -1) or a number text; 13 otherwise, 94 for Null.
 double cdbl(const QVariant& v);
+// A number as the bases and settings store it: "." or "," as the decimal point; else as cdbl.
+double storedNumber(const QVariant& v);
+bool parseStoredNumber(const QString& text, double& out);
 // CInt (16-bit) and CLng (32-bit): rounded half to even; 6 when out of range.
 int cint(const QVariant& v);
 qint32 clng(const QVariant& v);

@@ -60,6 +60,11 @@ TEST(Values, TextsUseTheDecimalComma)
     EXPECT_TRUE(isNumeric(QStringLiteral("1E3")));
     EXPECT_FALSE(isNumeric(QStringLiteral("1,2,3")));
     EXPECT_DOUBLE_EQ(val(QStringLiteral("12.5abc")), 12.5);
+    // Stored numbers take either separator, but still only one of them.
+    EXPECT_DOUBLE_EQ(storedNumber(QStringLiteral("3.5")), 3.5);
+    EXPECT_DOUBLE_EQ(storedNumber(QStringLiteral("2,5")), 2.5);
+    double x = 0;
+    EXPECT_FALSE(parseStoredNumber(QStringLiteral("1.2,3"), x));
 }
 
 TEST(Values, DatesReadAndWriteTheRussianWay)
