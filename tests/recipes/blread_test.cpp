@@ -6,7 +6,7 @@
 #include "support/db_fixture.h"
 
 #include <QMap>
-#include "support/recipes_error.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,6 @@
 
 namespace ym::test {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
 {
     const QString path = QDir(dir).filePath(fileName);

@@ -2,6 +2,7 @@
 // Small SQLite bases for tests, made from SQL text in a temporary folder, and a clean
 // connection table for each test.
 #include "platform/ui/dialogs.h"
+#include "support/errors.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,9 +11,6 @@
 #include <memory>
 
 namespace ym::test {
-
-// The number of the VbError f throws; 0 when it throws none.
-int errorOf(const std::function<void()>& f);
 
 // Makes dir/fileName from sql (with the layer's collation) and returns its full path.
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql);

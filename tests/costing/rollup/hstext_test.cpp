@@ -4,7 +4,7 @@
 #include "recipes/composition.h"
 #include "support/settings_fixture.h"
 
-#include "support/recipes_error.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 

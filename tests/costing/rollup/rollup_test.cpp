@@ -3,7 +3,7 @@
 #include "platform/values/values.h"
 #include "recipes/composition.h"
 
-#include "support/recipes_error.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

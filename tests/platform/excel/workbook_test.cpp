@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "support/errors.h"
 
 #include "platform/excel/model.h"
 #include "platform/values/values.h"
@@ -7,20 +8,11 @@
 #include <zip.h>
 
 using namespace ym::excel;
+using ym::test::errorOf;
 
 namespace {
 
 class Workbook_ : public xltest::ExcelTest {};
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
