@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <string>
 
 struct sqlite3_stmt;
 
@@ -128,7 +129,7 @@ private:
     QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
     QVector<Cell> m_cells; // the held result, row after row
-    QByteArray m_text;     // the bytes of its texts
+    std::string m_text;    // the bytes of its texts and blobs
     int m_count = 0;
     QVector<qint64> m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
@@ -137,8 +138,39 @@ private:
     QVector<QVariant> m_buffer; // the record being edited or added
     QVector<bool> m_dirty;
     QHash<QString, int> m_index; // folded name -> field
-    mutable QHash<QString, int> m_seen; // names as callers wrote them -> field
-    mutable QList<QPair<QByteArray, int>> m_seenUtf8;
+
+    // Names as callers wrote them -> field. A program reads the fields of every row in the same
+    // order, so the search starts after the name found last: one comparison per read.
+    template <typename Key>
+    class SeenNames {
+    public:
+        template <typename Name>
+        int find(const Name& name) const
+        {
+            const qsizetype n = m_seen.size();
+            for (qsizetype k = 0, i = m_next; k < n; ++k, i = i + 1 < n ? i + 1 : 0) {
+                if (same(m_seen[i].first, name)) {
+                    m_next = i + 1 < n ? i + 1 : 0;
+                    return m_seen[i].second;
+                }
+            }
+            return -1;
+        }
+        void add(const Key& name, int field) { m_seen.append({name, field}); }
+        void clear()
+        {
+            m_seen.clear();
+            m_next = 0;
+        }
+
+    private:
+        static bool same(const QString& a, const QString& b) { return a == b; }
+        static bool same(const QByteArray& a, const char* b) { return qstrcmp(a.constData(), b) == 0; }
+        QList<QPair<Key, int>> m_seen;
+        mutable qsizetype m_next = 0;
+    };
+    mutable SeenNames<QString> m_seen;
+    mutable SeenNames<QByteArray> m_seenUtf8;
     int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
 };
 

@@ -50,14 +50,39 @@ QVariant rawValue(sqlite3_stmt* m_stmt, int column)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, column));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                          sqlite3_column_bytes(m_stmt, column)));
+        return QVariant(textFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                     sqlite3_column_bytes(m_stmt, column)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                                    sqlite3_column_bytes(m_stmt, column)));
     default:
         return QVariant();
     }
+}
+
+QString textFromUtf8(const char* utf8, qsizetype size)
+{
+    if (size == 0)
+        return QString::fromUtf8(utf8, size);
+    QString out(size, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = begin;
+    const auto* p = reinterpret_cast<const uchar*>(utf8);
+    const auto* const end = p + size;
+    while (p != end) {
+        if (p[0] < 0x80) {
+            *o++ = p[0];
+            ++p;
+        } else if (p[0] >= 0xC2 && p[0] <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *o++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            // Longer sequences and malformed bytes the general way.
+            return QString::fromUtf8(utf8, size);
+        }
+    }
+    out.truncate(o - begin);
+    return out;
 }
 
 QString storedDate(const QDateTime& d)
