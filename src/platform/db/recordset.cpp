@@ -503,9 +503,9 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     m_count = 0;
     while (st.step()) {
         for (int i = 0; i < n; ++i)
-            m_cells.append(readCell(s, i));
+            m_cells.push_back(readCell(s, i));
         if (withRowid)
-            m_rowids.append(sqlite3_column_int64(s, n));
+            m_rowids.push_back(sqlite3_value_int64(sqlite3_column_value(s, n)));
         ++m_count;
     }
     m_pos = m_count == 0 ? -1 : 0;
@@ -715,7 +715,7 @@ Field Recordset::fieldAt(int i, const QString& name) const
         return Field(m_names[i], m_buffer[i]);
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], at(m_pos, i));
+    return Field(m_names[i], [&] { return at(m_pos, i); });
 }
 
 QVariant Recordset::value(int index) const
@@ -904,7 +904,7 @@ void Recordset::update()
         readBack(rowid, row);
         m_cells.resize(m_cells.size() + fieldCount());
         setRow(m_count++, row);
-        m_rowids.append(rowid);
+        m_rowids.push_back(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)
             m_pos = m_count;
@@ -928,9 +928,10 @@ void Recordset::remove()
     if (!current() || m_mode != EditNone)
         noCurrent();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
-    m_cells.remove(qsizetype(m_pos) * m_names.size(), m_names.size());
+    const auto first = m_cells.begin() + qsizetype(m_pos) * m_names.size();
+    m_cells.erase(first, first + m_names.size());
     --m_count;
-    m_rowids.removeAt(m_pos);
+    m_rowids.erase(m_rowids.begin() + m_pos);
     m_gap = true;
 }
 

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -32,6 +34,12 @@ public:
     QString text() const; // cstr(value())
 
 private:
+    friend class Recordset;
+    // The value made straight into the field (no temporary to move from and destroy).
+    template <typename MakeValue>
+    Field(const QString& name, MakeValue make) : m_name(name), m_value(make()), m_exists(true)
+    {
+    }
     QString m_name;
     QVariant m_value;
     bool m_exists = false;
@@ -128,10 +136,10 @@ private:
     QVector<int> m_kinds;      // what each field holds (a ColumnKind)
     QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
-    QVector<Cell> m_cells; // the held result, row after row
+    std::vector<Cell> m_cells; // the held result, row after row
     std::string m_text;    // the bytes of its texts and blobs
     int m_count = 0;
-    QVector<qint64> m_rowids;
+    std::vector<qint64> m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
@@ -165,7 +173,7 @@ private:
 
     private:
         static bool same(const QString& a, const QString& b) { return a == b; }
-        static bool same(const QByteArray& a, const char* b) { return qstrcmp(a.constData(), b) == 0; }
+        static bool same(const QByteArray& a, const char* b) { return b && std::strcmp(a.constData(), b) == 0; }
         QList<QPair<Key, int>> m_seen;
         mutable qsizetype m_next = 0;
     };

@@ -70,16 +70,16 @@ QString textFromUtf8(const char* utf8, qsizetype size)
     const auto* p = reinterpret_cast<const uchar*>(utf8);
     const auto* const end = p + size;
     while (p != end) {
-        if (p[0] < 0x80) {
-            *o++ = p[0];
-            ++p;
-        } else if (p[0] >= 0xC2 && p[0] <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            *o++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else {
-            // Longer sequences and malformed bytes the general way.
-            return QString::fromUtf8(utf8, size);
+        const uint lead = *p++;
+        if (lead < 0x80) {
+            *o++ = char16_t(lead);
+            continue;
         }
+        const uint next = p != end ? uint(*p) ^ 0x80 : 0xFF;
+        if (lead < 0xC2 || lead > 0xDF || next > 0x3F) // longer sequences, malformed bytes
+            return QString::fromUtf8(utf8, size);
+        *o++ = char16_t((lead & 0x1F) << 6 | next);
+        ++p;
     }
     out.truncate(o - begin);
     return out;
