@@ -1,8 +1,8 @@
 // Opening a recordset over 20,000 rows and reading three fields of every row through the
 // connection layer, against the same query stepped with sqlite3 directly and its three values read
 // into plain C++ values (the main figure, budget 2), and against that stepping with every value
-// made into the QVariant the program works with (a second figure). Runs five repetitions by
-// default and prints the medians and their ratios.
+// made into the QVariant the program works with (a second figure). Runs nine interleaved
+// repetitions by default and prints the medians and their ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
@@ -140,10 +140,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     makeBase(tmp.path());
-    // Five repetitions unless the command line asks otherwise (a later flag wins).
+    // Nine repetitions, interleaved so that a busy machine slows every figure alike, unless the
+    // command line asks otherwise (a later flag wins).
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, repetitions);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleave});
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
