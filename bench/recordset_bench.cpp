@@ -1,7 +1,8 @@
 // Opening a recordset over 20,000 rows and reading three fields of every row through the
-// connection layer, against the same query stepped with sqlite3 directly, its three values made
-// into the QVariant field values the program works with. Prints both times and their ratio (the
-// layer's budget is 2).
+// connection layer, against the same query stepped with sqlite3 directly and its three values read
+// into plain C++ values (the main figure, budget 2), and against that stepping with every value
+// made into the QVariant the program works with (a second figure). Runs nine interleaved
+// repetitions by default and prints the medians and their ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
@@ -35,7 +36,9 @@ void makeBase(const QString& dir)
     ConnectSet("bench.mdb", "SELECT Код FROM Товары WHERE Код = 1", true);
 }
 
-void Direct(benchmark::State& state)
+// Steps the query directly once per iteration, adding up what readRow makes of every row.
+template <typename ReadRow>
+void stepDirectly(benchmark::State& state, ReadRow readRow)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -46,14 +49,8 @@ void Direct(benchmark::State& state)
         sqlite3_bind_int(st, 1, 0);
         double sum = 0;
         qint64 rows = 0;
-        // The values as the program reads fields: QVariant, with the text as QString.
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += QVariant(qlonglong(sqlite3_column_int64(st, 0))).toLongLong();
-            const QString name = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                            sqlite3_column_bytes(st, 1)))
-                                     .toString();
-            sum += name.size() + (name.isEmpty() ? 0 : name[0].unicode());
-            sum += QVariant(sqlite3_column_double(st, 2)).toDouble();
+            sum += readRow(st);
             ++rows;
         }
         sqlite3_finalize(st);
@@ -61,6 +58,29 @@ void Direct(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
     sqlite3_close_v2(db);
+}
+
+// The values as SQLite gives them: no Qt objects.
+void Direct(benchmark::State& state)
+{
+    stepDirectly(state, [](sqlite3_stmt* st) {
+        const auto* name = sqlite3_column_text(st, 1);
+        const int size = sqlite3_column_bytes(st, 1);
+        return double(sqlite3_column_int64(st, 0)) + size + (size == 0 ? 0 : name[0]) + sqlite3_column_double(st, 2);
+    });
+}
+
+// The values made into the field values the program works with: QVariant, the text as QString.
+void DirectQVariant(benchmark::State& state)
+{
+    stepDirectly(state, [](sqlite3_stmt* st) {
+        double sum = QVariant(qlonglong(sqlite3_column_int64(st, 0))).toLongLong();
+        const QString name = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                        sqlite3_column_bytes(st, 1)))
+                                 .toString();
+        sum += name.size() + (name.isEmpty() ? 0 : name[0].unicode());
+        return sum + QVariant(sqlite3_column_double(st, 2)).toDouble();
+    });
 }
 
 void Layer(benchmark::State& state)
@@ -92,17 +112,22 @@ void OpenOnly(benchmark::State& state)
 }
 
 BENCHMARK(Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectQVariant)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run for the ratio.
+// Keeps the median time per iteration of every benchmark (the time of its run when it ran once).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
+                times[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -115,13 +140,24 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     makeBase(tmp.path());
-    benchmark::Initialize(&argc, argv);
+    // Nine repetitions, interleaved so that a busy machine slows every figure alike, unless the
+    // command line asks otherwise (a later flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleave});
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double direct = reporter.times["Direct"], layer = reporter.times["Layer"];
+    const double direct = reporter.times["Direct"], converted = reporter.times["DirectQVariant"],
+                 layer = reporter.times["Layer"];
     if (direct > 0 && layer > 0)
         std::printf("sqlite3 directly: %.3f ms, recordset layer: %.3f ms, ratio %.2f (budget 2.00)\n", direct, layer,
                     layer / direct);
+    if (converted > 0 && layer > 0)
+        std::printf("sqlite3 with QVariant values: %.3f ms, ratio of the layer to it %.2f\n", converted,
+                    layer / converted);
     benchmark::Shutdown();
     return 0;
 }

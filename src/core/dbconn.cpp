@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using ym::db::Database;
 using ym::db::Recordset;
@@ -35,7 +36,7 @@ struct Conn_Obj {
 };
 
 QList<Conn_Entry> g_table;
-QList<Conn_Obj> g_obj;
+std::vector<Conn_Obj> g_obj; // beside g_table (no copy-on-write check on every field read)
 // The last resolution, valid while neither the table nor the current path changed.
 quint64 g_generation = 0;
 struct {
@@ -97,11 +98,8 @@ void ensureTable()
 }
 
 // Index of the entry the current path resolves to; -1 (after the box) when none.
-int resolveIndex()
+Q_NEVER_INLINE int searchIndex()
 {
-    if (g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
-        g_resolved.current.size() == Conn_Current.size())
-        return g_resolved.index;
     for (int i = 0; i < int(g_table.size()); ++i) {
         if (g_table[i].Path == Conn_Current) {
             g_resolved = {g_generation, Conn_Current, i};
@@ -112,17 +110,24 @@ int resolveIndex()
     return -1;
 }
 
+// Every field read resolves the connection, so the last resolution is tried first.
+inline int resolveIndex()
+{
+    if (g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
+        g_resolved.current.size() == Conn_Current.size())
+        return g_resolved.index;
+    return searchIndex();
+}
+
 // The objects of the current connection; nullptr (after the box) when it has no database.
-Conn_Obj* resolve()
+inline Conn_Obj* resolve()
 {
     const int i = resolveIndex();
-    if (i < 0)
-        return nullptr;
-    if (!g_obj[i].db) {
+    if (i >= 0 && g_obj[i].db)
+        return &g_obj[i];
+    if (i >= 0)
         Db_Msg(QString::fromUtf8(kNoConnection));
-        return nullptr;
-    }
-    return &g_obj[i];
+    return nullptr;
 }
 
 // The current result; a connection whose last query failed has none.
@@ -216,7 +221,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
         }
         tableChanged();
         g_table.append(Conn_Entry{});
-        g_obj.append(Conn_Obj{});
+        g_obj.push_back(Conn_Obj{});
         return -1;
     }
     ym::shell::makeWritable(file);
@@ -229,7 +234,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
         self = 0;
     } else {
         g_table.append({fullPath, QString::number(g_table.size() + 1)});
-        g_obj.append(Conn_Obj{});
+        g_obj.push_back(Conn_Obj{});
         self = int(g_table.size()) - 1;
     }
     result = self + 1;

@@ -503,9 +503,9 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     m_count = 0;
     while (st.step()) {
         for (int i = 0; i < n; ++i)
-            m_cells.append(readCell(s, i));
+            m_cells.push_back(readCell(s, i));
         if (withRowid)
-            m_rowids.append(sqlite3_column_int64(s, n));
+            m_rowids.push_back(sqlite3_value_int64(sqlite3_column_value(s, n)));
         ++m_count;
     }
     m_pos = m_count == 0 ? -1 : 0;
@@ -534,21 +534,24 @@ void Recordset::findKey()
 
 Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
 {
+    // One look-up of the column instead of one per sqlite3_column_* call.
+    sqlite3_value* v = sqlite3_column_value(s, column);
     Cell c;
-    c.type = quint8(sqlite3_column_type(s, column));
+    c.type = quint8(sqlite3_value_type(v));
     switch (c.type) {
     case SQLITE_INTEGER:
-        c.whole = sqlite3_column_int64(s, column);
+        c.whole = sqlite3_value_int64(v);
         break;
     case SQLITE_FLOAT:
-        c.real = sqlite3_column_double(s, column);
+        c.real = sqlite3_value_double(v);
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, column))
-                                              : static_cast<const char*>(sqlite3_column_blob(s, column));
-        c.bytes = {qint32(m_text.size()), qint32(sqlite3_column_bytes(s, column))};
-        m_text.append(p, c.bytes.size);
+        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                              : static_cast<const char*>(sqlite3_value_blob(v));
+        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
+        if (c.bytes.size > 0) // an empty blob has no pointer
+            m_text.append(p, c.bytes.size);
         break;
     }
     default:
@@ -569,17 +572,17 @@ QVariant Recordset::at(int row, int field) const
     case SQLITE_FLOAT:
         return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
     case SQLITE_TEXT: {
-        const char* p = m_text.constData() + c.bytes.offset;
+        const char* p = m_text.data() + c.bytes.offset;
         if (kind == ColumnKind::Date) {
             const QDateTime d = parseStoredDate(p, c.bytes.size);
             if (d.isValid())
                 return d;
         }
-        const QString text = QString::fromUtf8(p, c.bytes.size);
+        const QString text = textFromUtf8(p, c.bytes.size);
         return kind == ColumnKind::Text ? QVariant(text) : fromStored(QVariant(text), kind);
     }
     case SQLITE_BLOB:
-        return QVariant(QByteArray(m_text.constData() + c.bytes.offset, c.bytes.size));
+        return QVariant(QByteArray(m_text.data() + c.bytes.offset, c.bytes.size));
     default:
         return QVariant();
     }
@@ -604,7 +607,7 @@ Recordset::Cell Recordset::toCell(const QVariant& value)
     auto bytes = [&](const QByteArray& b, int type) {
         c.type = quint8(type);
         c.bytes = {qint32(m_text.size()), qint32(b.size())};
-        m_text.append(b);
+        m_text.append(b.constData(), b.size());
     };
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -649,12 +652,12 @@ QString Recordset::target() const
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    const auto seen = m_seen.constFind(name);
-    if (seen != m_seen.constEnd())
-        return seen.value();
+    const int seen = m_seen.find(name);
+    if (seen >= 0)
+        return seen;
     const int i = lookUp(name);
     if (i >= 0)
-        m_seen.insert(name, i);
+        m_seen.add(name, i);
     return i;
 }
 
@@ -684,12 +687,12 @@ int Recordset::lookUp(const QString& name) const
 
 int Recordset::fieldIndex(const char* name) const
 {
-    for (const auto& seen : m_seenUtf8)
-        if (qstrcmp(seen.first.constData(), name) == 0)
-            return seen.second;
+    const int seen = m_seenUtf8.find(name);
+    if (seen >= 0)
+        return seen;
     const int i = fieldIndex(QString::fromUtf8(name));
     if (i >= 0)
-        m_seenUtf8.append({QByteArray(name), i});
+        m_seenUtf8.add(QByteArray(name), i);
     return i;
 }
 
@@ -701,7 +704,7 @@ Field Recordset::field(const QString& name) const
 Field Recordset::field(const char* name) const
 {
     const int i = fieldIndex(name);
-    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
+    return i < 0 ? fieldAt(i, QString::fromUtf8(name)) : fieldAt(i, m_names[i]);
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const
@@ -712,7 +715,7 @@ Field Recordset::fieldAt(int i, const QString& name) const
         return Field(m_names[i], m_buffer[i]);
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], at(m_pos, i));
+    return Field(m_names[i], [&] { return at(m_pos, i); });
 }
 
 QVariant Recordset::value(int index) const
@@ -901,7 +904,7 @@ void Recordset::update()
         readBack(rowid, row);
         m_cells.resize(m_cells.size() + fieldCount());
         setRow(m_count++, row);
-        m_rowids.append(rowid);
+        m_rowids.push_back(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)
             m_pos = m_count;
@@ -925,9 +928,10 @@ void Recordset::remove()
     if (!current() || m_mode != EditNone)
         noCurrent();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
-    m_cells.remove(qsizetype(m_pos) * m_names.size(), m_names.size());
+    const auto first = m_cells.begin() + qsizetype(m_pos) * m_names.size();
+    m_cells.erase(first, first + m_names.size());
     --m_count;
-    m_rowids.removeAt(m_pos);
+    m_rowids.erase(m_rowids.begin() + m_pos);
     m_gap = true;
 }
 

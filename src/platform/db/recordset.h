@@ -8,7 +8,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -31,6 +34,12 @@ public:
     QString text() const; // cstr(value())
 
 private:
+    friend class Recordset;
+    // The value made straight into the field (no temporary to move from and destroy).
+    template <typename MakeValue>
+    Field(const QString& name, MakeValue make) : m_name(name), m_value(make()), m_exists(true)
+    {
+    }
     QString m_name;
     QVariant m_value;
     bool m_exists = false;
@@ -127,18 +136,49 @@ private:
     QVector<int> m_kinds;      // what each field holds (a ColumnKind)
     QStringList m_tables;      // table each field comes from, empty for expressions
     QString m_schema, m_table; // the single source table of an updatable result
-    QVector<Cell> m_cells; // the held result, row after row
-    QByteArray m_text;     // the bytes of its texts
+    std::vector<Cell> m_cells; // the held result, row after row
+    std::string m_text;    // the bytes of its texts and blobs
     int m_count = 0;
-    QVector<qint64> m_rowids;
+    std::vector<qint64> m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
     QVector<QVariant> m_buffer; // the record being edited or added
     QVector<bool> m_dirty;
     QHash<QString, int> m_index; // folded name -> field
-    mutable QHash<QString, int> m_seen; // names as callers wrote them -> field
-    mutable QList<QPair<QByteArray, int>> m_seenUtf8;
+
+    // Names as callers wrote them -> field. A program reads the fields of every row in the same
+    // order, so the search starts after the name found last: one comparison per read.
+    template <typename Key>
+    class SeenNames {
+    public:
+        template <typename Name>
+        int find(const Name& name) const
+        {
+            const qsizetype n = m_seen.size();
+            for (qsizetype k = 0, i = m_next; k < n; ++k, i = i + 1 < n ? i + 1 : 0) {
+                if (same(m_seen[i].first, name)) {
+                    m_next = i + 1 < n ? i + 1 : 0;
+                    return m_seen[i].second;
+                }
+            }
+            return -1;
+        }
+        void add(const Key& name, int field) { m_seen.append({name, field}); }
+        void clear()
+        {
+            m_seen.clear();
+            m_next = 0;
+        }
+
+    private:
+        static bool same(const QString& a, const QString& b) { return a == b; }
+        static bool same(const QByteArray& a, const char* b) { return b && std::strcmp(a.constData(), b) == 0; }
+        QList<QPair<Key, int>> m_seen;
+        mutable qsizetype m_next = 0;
+    };
+    mutable SeenNames<QString> m_seen;
+    mutable SeenNames<QByteArray> m_seenUtf8;
     int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
 };
 

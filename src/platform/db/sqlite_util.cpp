@@ -50,14 +50,39 @@ QVariant rawValue(sqlite3_stmt* m_stmt, int column)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, column));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                          sqlite3_column_bytes(m_stmt, column)));
+        return QVariant(textFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                     sqlite3_column_bytes(m_stmt, column)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                                    sqlite3_column_bytes(m_stmt, column)));
     default:
         return QVariant();
     }
+}
+
+QString textFromUtf8(const char* utf8, qsizetype size)
+{
+    if (size == 0)
+        return QString::fromUtf8(utf8, size);
+    QString out(size, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = begin;
+    const auto* p = reinterpret_cast<const uchar*>(utf8);
+    const auto* const end = p + size;
+    while (p != end) {
+        const uint lead = *p++;
+        if (lead < 0x80) {
+            *o++ = char16_t(lead);
+            continue;
+        }
+        const uint next = p != end ? uint(*p) ^ 0x80 : 0xFF;
+        if (lead < 0xC2 || lead > 0xDF || next > 0x3F) // longer sequences, malformed bytes
+            return QString::fromUtf8(utf8, size);
+        *o++ = char16_t((lead & 0x1F) << 6 | next);
+        ++p;
+    }
+    out.truncate(o - begin);
+    return out;
 }
 
 QString storedDate(const QDateTime& d)

@@ -29,6 +29,8 @@ private:
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+// QString::fromUtf8 of a stored text, decoding ASCII and two-byte sequences (Cyrillic) itself.
+QString textFromUtf8(const char* utf8, qsizetype size);
 // The stored text of a date ("yyyy-MM-dd HH:mm:ss").
 QString storedDate(const QDateTime& d);
 // A stored date text back as a date; an invalid date when the text is none.

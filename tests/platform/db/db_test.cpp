@@ -139,6 +139,57 @@ TEST_F(DbLayer, FieldsByNameAndExpressionNames)
     EXPECT_EQ(errorOf([&] { missing.value(); }), errNotFound);
 }
 
+// A program reads the fields of a row in one order; names asked in another order, in another
+// case or as C strings must still find their own field.
+TEST_F(DbLayer, FieldsAskedInAnyOrder)
+{
+    auto rs = query(make(kGoods), "SELECT Имя, Цена, Код FROM Товары ORDER BY Код");
+    const QStringList names{"Имя", "Цена", "Код"};
+    const QList<QStringList> orders{{"Имя", "Цена", "Код"}, {"Код", "Имя"}, {"цена", "КОД", "имя", "Цена"}, {"Код"}};
+    for (int row = 0; row < rs->recordCount(); ++row) {
+        rs->setAbsolutePosition(row);
+        for (const QStringList& order : orders) {
+            for (const QString& name : order) {
+                int index = 0;
+                while (names[index].compare(name, Qt::CaseInsensitive) != 0)
+                    ++index;
+                EXPECT_EQ(rs->field(name).value(), rs->value(index)) << row << ' ' << name.toStdString();
+                const QByteArray utf8 = name.toUtf8();
+                EXPECT_EQ(rs->field(utf8.constData()).value(), rs->value(index)) << row << ' ' << name.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(rs->field("Нет").exists());
+    EXPECT_EQ(rs->field("Код").value(), rs->value(2)); // a miss in between leaves the others found
+}
+
+// Stored texts read back as QString::fromUtf8 makes them, malformed bytes included.
+TEST_F(DbLayer, TextsReadBackAsUtf8)
+{
+    const QList<QByteArray> texts{"",
+                                  "Морковь 12",
+                                  "plain",
+                                  "Ёж €5",
+                                  "\xF0\x9F\x98\x80 smile",
+                                  "\xEF\xBB\xBFwith mark",
+                                  "\xC0\xAF overlong",
+                                  "\x80 lone",
+                                  "cut \xD0",
+                                  "\xD0" "A",
+                                  "\xD0\x9F\xFF"};
+    auto db = make("CREATE TABLE T (Код INTEGER PRIMARY KEY, Текст TEXT);");
+    for (int i = 0; i < int(texts.size()); ++i)
+        db->execute("INSERT INTO T VALUES (?, CAST(? AS TEXT))", {i, texts[i]});
+    auto rs = query(db, "SELECT Текст FROM T ORDER BY Код");
+    ASSERT_EQ(rs->recordCount(), int(texts.size()));
+    for (const QByteArray& t : texts) {
+        const QVariant v = rs->field("Текст").value();
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << t.toHex().toStdString();
+        EXPECT_EQ(v.toString(), QString::fromUtf8(t)) << t.toHex().toStdString();
+        rs->moveNext();
+    }
+}
+
 TEST_F(DbLayer, MovesAndPositions)
 {
     auto rs = query(make(kGoods), "Товары");
