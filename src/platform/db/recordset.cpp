@@ -880,6 +880,9 @@ void Recordset::update()
             m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                               .arg(target(), cols.join(QStringLiteral(" = ?, "))),
                           values);
+            // A changed integer key is the row's new rowid: later edits must reach the same row.
+            if (m_autoField >= 0 && m_dirty[m_autoField])
+                m_rowids[m_pos] = toStored(m_buffer[m_autoField], ColumnKind(m_kinds[m_autoField])).toLongLong();
         }
         QVector<QVariant> row = m_buffer;
         readBack(m_rowids[m_pos], row);

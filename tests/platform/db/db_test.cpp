@@ -330,6 +330,22 @@ TEST_F(DbLayer, AddEditDeleteAsADynaset)
     rs->cancelUpdate();
 }
 
+TEST_F(DbLayer, EditsFollowAChangedKey)
+{
+    auto db = make(kGoods);
+    auto rs = query(db, "SELECT Код, Имя FROM Товары ORDER BY 1");
+    rs->edit();
+    rs->setValue("Код", 10);
+    rs->update();
+    rs->edit();
+    rs->setValue("Имя", "Морковь мытая");
+    rs->update();
+    EXPECT_EQ(db->scalar("SELECT Имя FROM Товары WHERE Код = 10").toString(), "Морковь мытая");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя = 'Морковь мытая'").toInt(), 1);
+    rs->remove();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары").toInt(), 2);
+}
+
 TEST_F(DbLayer, AttachedReferenceWithBoundPath)
 {
     const QString prod = ym::test::makeBase(tmp.path(), "prod 'o.mdb",
