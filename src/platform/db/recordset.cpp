@@ -13,16 +13,24 @@ namespace ym::db {
 Field Field::missing(const QString& name, int errNumber, const QString& description)
 {
     Field f;
-    f.m_name = name;
-    f.m_err = errNumber;
-    f.m_errText = description;
+    f.m_failure = std::make_shared<const Failure>(Failure{name, errNumber, description});
     return f;
+}
+
+QString Field::name() const
+{
+    if (m_name)
+        return *m_name;
+    return m_failure ? m_failure->name : QString();
 }
 
 const QVariant& Field::value() const
 {
-    if (!m_exists)
-        raise(m_err, m_errText);
+    if (!m_exists) {
+        if (!m_failure)
+            raise(errNotFound, QString());
+        raise(m_failure->err, m_failure->text);
+    }
     return m_value;
 }
 
@@ -567,7 +575,7 @@ QVariant Recordset::at(int row, int field) const
     switch (c.type) {
     case SQLITE_INTEGER:
         if (kind == ColumnKind::Integer || kind == ColumnKind::Any)
-            return c.whole >= INT_MIN && c.whole <= INT_MAX ? QVariant(int(c.whole)) : QVariant(qlonglong(c.whole));
+            return QVariant(qlonglong(c.whole));
         return fromStored(QVariant(qlonglong(c.whole)), kind);
     case SQLITE_FLOAT:
         return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
@@ -704,7 +712,14 @@ Field Recordset::field(const QString& name) const
 Field Recordset::field(const char* name) const
 {
     const int i = fieldIndex(name);
-    return i < 0 ? fieldAt(i, QString::fromUtf8(name)) : fieldAt(i, m_names[i]);
+    if (i >= 0 && m_mode == EditNone && current()) // the common read, past the failure paths
+        return currentField(i);
+    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
+}
+
+Field Recordset::currentField(int i) const
+{
+    return Field(&m_names[i], [&] { return at(m_pos, i); });
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const
@@ -712,10 +727,10 @@ Field Recordset::fieldAt(int i, const QString& name) const
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_mode != EditNone)
-        return Field(m_names[i], m_buffer[i]);
+        return Field(&m_names[i], [&] { return m_buffer[i]; });
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], [&] { return at(m_pos, i); });
+    return currentField(i);
 }
 
 QVariant Recordset::value(int index) const
