@@ -465,6 +465,35 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
     return rs;
 }
 
+// Inline: it runs for every cell of the result.
+inline Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
+{
+    // One look-up of the column instead of one per sqlite3_column_* call.
+    sqlite3_value* v = sqlite3_column_value(s, column);
+    Cell c;
+    c.type = quint8(sqlite3_value_type(v));
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        c.whole = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        c.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                              : static_cast<const char*>(sqlite3_value_blob(v));
+        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
+        if (c.bytes.size > 0) // an empty blob has no pointer
+            m_text.append(p, c.bytes.size);
+        break;
+    }
+    default:
+        c.whole = 0;
+    }
+    return c;
+}
+
 void Recordset::load(const QString& sql, const QVariantList& params, bool withRowid)
 {
     Statement st(m_db->handle(), sql, params);
@@ -513,7 +542,7 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
         for (int i = 0; i < n; ++i)
             m_cells.push_back(readCell(s, i));
         if (withRowid)
-            m_rowids.push_back(sqlite3_value_int64(sqlite3_column_value(s, n)));
+            m_rowids.push_back(sqlite3_column_int64(s, n));
         ++m_count;
     }
     m_pos = m_count == 0 ? -1 : 0;
@@ -540,33 +569,6 @@ void Recordset::findKey()
             m_autoField = i;
 }
 
-Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
-{
-    // One look-up of the column instead of one per sqlite3_column_* call.
-    sqlite3_value* v = sqlite3_column_value(s, column);
-    Cell c;
-    c.type = quint8(sqlite3_value_type(v));
-    switch (c.type) {
-    case SQLITE_INTEGER:
-        c.whole = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT:
-        c.real = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                              : static_cast<const char*>(sqlite3_value_blob(v));
-        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
-        if (c.bytes.size > 0) // an empty blob has no pointer
-            m_text.append(p, c.bytes.size);
-        break;
-    }
-    default:
-        c.whole = 0;
-    }
-    return c;
-}
 
 QVariant Recordset::at(int row, int field) const
 {
