@@ -13,16 +13,24 @@ namespace ym::db {
 Field Field::missing(const QString& name, int errNumber, const QString& description)
 {
     Field f;
-    f.m_name = name;
-    f.m_err = errNumber;
-    f.m_errText = description;
+    f.m_failure = std::make_shared<const Failure>(Failure{name, errNumber, description});
     return f;
+}
+
+QString Field::name() const
+{
+    if (m_name)
+        return *m_name;
+    return m_failure ? m_failure->name : QString();
 }
 
 const QVariant& Field::value() const
 {
-    if (!m_exists)
-        raise(m_err, m_errText);
+    if (!m_exists) {
+        if (!m_failure)
+            raise(errNotFound, QString());
+        raise(m_failure->err, m_failure->text);
+    }
     return m_value;
 }
 
@@ -457,6 +465,35 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
     return rs;
 }
 
+// Inline: it runs for every cell of the result.
+inline Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
+{
+    // One look-up of the column instead of one per sqlite3_column_* call.
+    sqlite3_value* v = sqlite3_column_value(s, column);
+    Cell c;
+    c.type = quint8(sqlite3_value_type(v));
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        c.whole = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        c.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                              : static_cast<const char*>(sqlite3_value_blob(v));
+        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
+        if (c.bytes.size > 0) // an empty blob has no pointer
+            m_text.append(p, c.bytes.size);
+        break;
+    }
+    default:
+        c.whole = 0;
+    }
+    return c;
+}
+
 void Recordset::load(const QString& sql, const QVariantList& params, bool withRowid)
 {
     Statement st(m_db->handle(), sql, params);
@@ -505,7 +542,7 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
         for (int i = 0; i < n; ++i)
             m_cells.push_back(readCell(s, i));
         if (withRowid)
-            m_rowids.push_back(sqlite3_value_int64(sqlite3_column_value(s, n)));
+            m_rowids.push_back(sqlite3_column_int64(s, n));
         ++m_count;
     }
     m_pos = m_count == 0 ? -1 : 0;
@@ -532,33 +569,6 @@ void Recordset::findKey()
             m_autoField = i;
 }
 
-Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
-{
-    // One look-up of the column instead of one per sqlite3_column_* call.
-    sqlite3_value* v = sqlite3_column_value(s, column);
-    Cell c;
-    c.type = quint8(sqlite3_value_type(v));
-    switch (c.type) {
-    case SQLITE_INTEGER:
-        c.whole = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT:
-        c.real = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                              : static_cast<const char*>(sqlite3_value_blob(v));
-        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
-        if (c.bytes.size > 0) // an empty blob has no pointer
-            m_text.append(p, c.bytes.size);
-        break;
-    }
-    default:
-        c.whole = 0;
-    }
-    return c;
-}
 
 QVariant Recordset::at(int row, int field) const
 {
@@ -567,7 +577,7 @@ QVariant Recordset::at(int row, int field) const
     switch (c.type) {
     case SQLITE_INTEGER:
         if (kind == ColumnKind::Integer || kind == ColumnKind::Any)
-            return c.whole >= INT_MIN && c.whole <= INT_MAX ? QVariant(int(c.whole)) : QVariant(qlonglong(c.whole));
+            return QVariant(qlonglong(c.whole));
         return fromStored(QVariant(qlonglong(c.whole)), kind);
     case SQLITE_FLOAT:
         return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
@@ -704,7 +714,14 @@ Field Recordset::field(const QString& name) const
 Field Recordset::field(const char* name) const
 {
     const int i = fieldIndex(name);
-    return i < 0 ? fieldAt(i, QString::fromUtf8(name)) : fieldAt(i, m_names[i]);
+    if (i >= 0 && m_mode == EditNone && current()) // the common read, past the failure paths
+        return currentField(i);
+    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
+}
+
+Field Recordset::currentField(int i) const
+{
+    return Field(&m_names[i], [&] { return at(m_pos, i); });
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const
@@ -712,10 +729,10 @@ Field Recordset::fieldAt(int i, const QString& name) const
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_mode != EditNone)
-        return Field(m_names[i], m_buffer[i]);
+        return Field(&m_names[i], [&] { return m_buffer[i]; });
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return Field(m_names[i], [&] { return at(m_pos, i); });
+    return currentField(i);
 }
 
 QVariant Recordset::value(int index) const

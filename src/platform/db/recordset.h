@@ -22,11 +22,11 @@ namespace ym::db {
 class Field {
 public:
     Field() = default;
-    Field(const QString& name, QVariant value) : m_name(name), m_value(std::move(value)), m_exists(true) {}
     static Field missing(const QString& name, int errNumber, const QString& description);
 
     bool exists() const { return m_exists; }
-    const QString& name() const { return m_name; }
+    // The result's name of the field (read while the result lives), or the name asked for.
+    QString name() const;
     // The value (null for a Null field); throws the reason when the field is missing.
     const QVariant& value() const;
     operator QVariant() const { return value(); }
@@ -35,16 +35,21 @@ public:
 
 private:
     friend class Recordset;
-    // The value made straight into the field (no temporary to move from and destroy).
+    struct Failure {
+        QString name;
+        int err;
+        QString text;
+    };
+    // The value made straight into the field (no temporary to move from and destroy); the name
+    // is the result's own, not copied, since a read of every field of every row makes a Field.
     template <typename MakeValue>
-    Field(const QString& name, MakeValue make) : m_name(name), m_value(make()), m_exists(true)
+    Field(const QString* name, MakeValue make) : m_value(make()), m_name(name), m_exists(true)
     {
     }
-    QString m_name;
     QVariant m_value;
+    const QString* m_name = nullptr;
+    std::shared_ptr<const Failure> m_failure; // why a missing field is missing
     bool m_exists = false;
-    int m_err = errNotFound;
-    QString m_errText;
 };
 
 class Recordset {
@@ -127,6 +132,7 @@ private:
     void findKey();
     int lookUp(const QString& name) const;
     Field fieldAt(int index, const QString& name) const;
+    Field currentField(int index) const; // of the current record, outside an edit
     void readBack(qint64 rowid, QVector<QVariant>& row) const;
     QString target() const; // the quoted source table
 

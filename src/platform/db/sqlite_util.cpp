@@ -62,11 +62,13 @@ QVariant rawValue(sqlite3_stmt* m_stmt, int column)
 
 QString textFromUtf8(const char* utf8, qsizetype size)
 {
-    if (size == 0)
+    // Decoded on the stack and copied once into a text of its length (no shrinking afterwards);
+    // texts too long for the buffer, and any but one- and two-byte sequences, go to Qt.
+    constexpr qsizetype kBuffer = 256;
+    if (size == 0 || size > kBuffer)
         return QString::fromUtf8(utf8, size);
-    QString out(size, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* o = begin;
+    char16_t buffer[kBuffer];
+    char16_t* o = buffer;
     const auto* p = reinterpret_cast<const uchar*>(utf8);
     const auto* const end = p + size;
     while (p != end) {
@@ -81,8 +83,7 @@ QString textFromUtf8(const char* utf8, qsizetype size)
         *o++ = char16_t((lead & 0x1F) << 6 | next);
         ++p;
     }
-    out.truncate(o - begin);
-    return out;
+    return QString(reinterpret_cast<const QChar*>(buffer), o - buffer);
 }
 
 QString storedDate(const QDateTime& d)
@@ -197,13 +198,6 @@ ColumnKind columnKind(const QString& decl)
 
 namespace {
 
-QVariant wholeOrLong(qlonglong v)
-{
-    if (v >= INT_MIN && v <= INT_MAX)
-        return QVariant(int(v));
-    return QVariant(v);
-}
-
 [[noreturn]] void conversionError()
 {
     raise(errConvert, QStringLiteral("Ошибка преобразования типа данных."));
@@ -251,14 +245,14 @@ QVariant fromStored(const QVariant& raw, ColumnKind kind)
         }
         return raw;
     case Kind::Integer:
-        return whole ? wholeOrLong(raw.toLongLong()) : raw;
+        return raw; // whole numbers stay qlonglong: toLongLong needs no conversion
     case Kind::Real:
         return whole ? QVariant(raw.toDouble()) : raw;
     case Kind::Text:
         return raw;
     case Kind::Any:
         if (whole)
-            return wholeOrLong(raw.toLongLong());
+            return raw;
         if (raw.typeId() == QMetaType::QString) {
             // An expression over a date column (MAX(Дата)) keeps the date.
             const QString s = raw.toString();

@@ -1,0 +1,69 @@
+#include "support/db_fixture.h"
+#include "support/errors.h"
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/values/values.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ym::db;
+
+namespace {
+
+class FieldRead : public ::testing::Test {
+protected:
+    std::shared_ptr<Database> make(const QString& sql)
+    {
+        return Database::open(ym::test::makeBase(tmp.path(), QStringLiteral("f.mdb"), sql));
+    }
+    QTemporaryDir tmp;
+};
+
+} // namespace
+
+// A field names its column as the result spells it; a missing one keeps the name asked for,
+// and the name stays readable on a copy of the field.
+TEST_F(FieldRead, NamesOfFoundAndMissingFields)
+{
+    auto db = make("CREATE TABLE T (Код INTEGER PRIMARY KEY, Имя TEXT); INSERT INTO T VALUES (1, 'а');");
+    auto rs = Recordset::open(db, "SELECT Код, Имя FROM T");
+    const Field byText = rs->field(QStringLiteral("Имя")), byUtf8 = rs->field("ИМЯ");
+    const Field copy = byUtf8;
+    EXPECT_EQ(byText.name(), "Имя");
+    EXPECT_EQ(copy.name(), "Имя");
+    EXPECT_EQ(copy.text(), "а");
+    const Field missing = rs->field("Нет");
+    EXPECT_EQ(missing.name(), "Нет");
+    EXPECT_EQ(ym::test::errorOf([&] { missing.value(); }), errNotFound);
+    EXPECT_EQ(ym::test::errorOf([] { Field().value(); }), errNotFound);
+    rs->moveNext();
+    const Field past = rs->field("Код");
+    EXPECT_FALSE(past.exists());
+    EXPECT_EQ(past.name(), "Код");
+    EXPECT_EQ(ym::test::errorOf([&] { past.value(); }), errNoCurrent);
+}
+
+// Whole numbers read exactly on both sides of the 32-bit range; texts around the length that
+// is decoded without Qt read as QString::fromUtf8 makes them.
+TEST_F(FieldRead, WholeNumbersAndLongTexts)
+{
+    auto db = make("CREATE TABLE T (Код INTEGER PRIMARY KEY, Число INTEGER, Текст TEXT);");
+    const QList<qlonglong> numbers{0, -1, 2147483647, 2147483648LL, -2147483649LL, 9007199254740993LL};
+    const QByteArray cyr = "Ж"; // two bytes
+    const QList<QByteArray> texts{QByteArray(255, 'a'), QByteArray(256, 'a'), QByteArray(257, 'a'),
+                                  QByteArray(254, 'a') + cyr, QByteArray(255, 'a') + cyr, cyr.repeated(128),
+                                  cyr.repeated(129), QByteArray(255, 'a') + "\xD0"};
+    for (int i = 0; i < int(texts.size()); ++i)
+        db->execute("INSERT INTO T VALUES (?, ?, CAST(? AS TEXT))",
+                    {i, numbers[i % numbers.size()], texts[i]});
+    auto rs = Recordset::open(db, "SELECT Число, Текст FROM T ORDER BY Код");
+    for (int i = 0; i < int(texts.size()); ++i) {
+        const qlonglong n = numbers[i % numbers.size()];
+        EXPECT_EQ(rs->field("Число").value().toLongLong(), n);
+        EXPECT_EQ(ym::cstr(rs->field("Число").value()), QString::number(n));
+        EXPECT_EQ(rs->field("Текст").value().toString(), QString::fromUtf8(texts[i])) << i;
+        rs->moveNext();
+    }
+}
