@@ -1,5 +1,7 @@
 #pragma once
 // The program's frame: the command menu, the child windows, the caption and the status line.
+#include "core/registry.h"
+
 #include <QIcon>
 #include <QMainWindow>
 #include <QMap>
@@ -25,12 +27,6 @@ public:
 private:
     QMap<int, QIcon> m_images;
 };
-
-// Pixels of a size or position given in twips (15 twips to a pixel).
-constexpr int Twips(int twips)
-{
-    return twips / 15;
-}
 
 // The program's icon (window icon, about box).
 QIcon Program_Icon();

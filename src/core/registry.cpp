@@ -38,11 +38,9 @@ QWidget* frameOf(QWidget* form)
     return form;
 }
 
-constexpr double kTwipsPerPixel = 15.0;
-
 QString twips(int pixels)
 {
-    return ym::numberText(double(float(pixels * kTwipsPerPixel)));
+    return ym::numberText(double(float(pixels * double(Twips_Per_Pixel))));
 }
 
 // A stored twips value as pixels; false when it is empty or no number.
@@ -51,7 +49,7 @@ bool pixels(const QString& text, int& out)
     double v = 0;
     if (!ym::parseNumber(text, v) || !(std::abs(v) < 1e9))
         return false;
-    out = qRound(v / kTwipsPerPixel);
+    out = qRound(v / double(Twips_Per_Pixel));
     return true;
 }
 

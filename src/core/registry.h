@@ -3,6 +3,14 @@
 #include <QString>
 #include <QVariant>
 
+// Sizes and positions in the settings and in window layouts are twips.
+constexpr int Twips_Per_Pixel = 15;
+// Pixels of a size or position given in twips.
+constexpr int Twips(int twips)
+{
+    return twips / Twips_Per_Pixel;
+}
+
 class QWidget;
 
 // The application name under which every setting of the program lives.

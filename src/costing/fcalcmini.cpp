@@ -28,14 +28,13 @@ using ym::ui::Tree;
 
 namespace {
 
-constexpr int kTwips = 15; // twips to a pixel
 constexpr int kCalc = 15;  // settings section "Calc"
 const QString kSection = QStringLiteral("fCalcMini");
 const QString kYieldMark = QStringLiteral("     [");
 
 int px(double twips)
 {
-    return int(twips / kTwips);
+    return int(twips / Twips_Per_Pixel);
 }
 
 
@@ -114,17 +113,17 @@ void fCalcMini::resizeEvent(QResizeEvent* event)
 void fCalcMini::Form_Resize()
 {
     // Sizes too small for the controls leave them empty rather than negative.
-    const double w = width() * kTwips, h = height() * kTwips;
-    const double left = lblReal->x() * kTwips;
+    const double w = width() * Twips_Per_Pixel, h = height() * Twips_Per_Pixel;
+    const double left = lblReal->x() * Twips_Per_Pixel;
     lblBl->move(lblReal->x(), cboReal->geometry().bottom() + 1 + px(70));
-    const double treeTop = (lblBl->y() + lblBl->height()) * kTwips + 100;
+    const double treeTop = (lblBl->y() + lblBl->height()) * Twips_Per_Pixel + 100;
     const double treeW = std::max(0.0, (w - 200) * 2 / 5);
-    const double treeH = std::max(0.0, h - lblBl->y() * kTwips - lblBl->height() * kTwips - 750);
+    const double treeH = std::max(0.0, h - lblBl->y() * Twips_Per_Pixel - lblBl->height() * Twips_Per_Pixel - 750);
     tvBases->setGeometry(px(left), px(treeTop), px(treeW), px(treeH));
     lOut->move(tvBases->geometry().right() + 1 + px(100), tvBases->y() + (tOut->height() - lOut->height()) / 2);
     tOut->move(lOut->geometry().right() + 1 + px(100), tvBases->y());
     sCalc->setGeometry(lOut->x(), tOut->geometry().bottom() + 1 + px(50), px(std::max(0.0, 1.5 * treeW - 300)),
-                       std::max(0, px(treeH - tOut->height() * kTwips - 100)));
+                       std::max(0, px(treeH - tOut->height() * Twips_Per_Pixel - 100)));
 }
 
 void fCalcMini::tvBases_NodeClick(const QString& key)
