@@ -79,8 +79,8 @@ QString settingsLocation()
 // Forgets the stored folders of the bases, so that the next start uses the defaults.
 void restoreDefaultPaths()
 {
-    Reg_Delete(0, QStringLiteral("Dir_Book"));
-    Reg_Delete(0, QStringLiteral("DirBook"));
+    Reg_Delete(Sec_Data, QStringLiteral("Dir_Book"));
+    Reg_Delete(Sec_Data, QStringLiteral("DirBook"));
 }
 
 void endProgram()

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr int kCalc = 15; // section "Calc"
-constexpr int kUser = 9;  // section "User"
-
 // A box that was stored greyed shows greyed; a click only ever ticks or clears it.
 class FeatCheck : public QCheckBox {
 public:
@@ -331,22 +328,22 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     connect(chkBrutto, &QCheckBox::stateChanged, this, [this] {
         if (bLoading || chkBrutto->checkState() == Qt::PartiallyChecked)
             return;
-        Reg_Save(kCalc, QStringLiteral("boolProcUseInBase"),
+        Reg_Save(Sec_Calc, QStringLiteral("boolProcUseInBase"),
                  chkBrutto->isChecked() ? QStringLiteral("False") : QStringLiteral("True"));
     });
     connect(tOrgName, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!bLoading)
-            Reg_Save(kUser, QStringLiteral("Name_Org"), t);
+            Reg_Save(Sec_User, QStringLiteral("Name_Org"), t);
     });
     connect(txtName_Pop, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!bLoading)
-            Reg_Save(kUser, QStringLiteral("Name_Pop"), t);
+            Reg_Save(Sec_User, QStringLiteral("Name_Pop"), t);
     });
     connect(cNDS, &QCheckBox::stateChanged, this, [this] {
         dNDS->setEnabled(cNDS->isChecked());
         lPRoc->setEnabled(cNDS->isChecked());
         if (!bLoading)
-            Reg_Save(kCalc, QStringLiteral("bNDS"), cNDS->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            Reg_Save(Sec_Calc, QStringLiteral("bNDS"), cNDS->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
     connect(chkReCalc, &QCheckBox::stateChanged, this, &frmFeat::reCalcChanged);
     connect(cEDI, &QComboBox::activated, this, &frmFeat::ediChosen);
@@ -366,7 +363,7 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
 void frmFeat::loadFill()
 {
     bLoading = true;
-    chkBrutto->setChecked(Reg_Get(kCalc, QStringLiteral("boolProcUseInBase"), QStringLiteral("True")) !=
+    chkBrutto->setChecked(Reg_Get(Sec_Calc, QStringLiteral("boolProcUseInBase"), QStringLiteral("True")) !=
                           QLatin1String("True"));
     const QList<QPair<QPlainTextEdit*, QString>> texts = {
         {summ100bl, QStringLiteral("Общая стоимость сырьевого набора на 100 блюд")},
@@ -377,30 +374,30 @@ void frmFeat::loadFill()
         {out, QStringLiteral("Выход в готовом виде")},
         {SignForPrice, QString()}};
     for (const auto& [box, def] : texts)
-        showStoredText(box, Reg_Get(kCalc, box->objectName(), def));
+        showStoredText(box, Reg_Get(Sec_Calc, box->objectName(), def));
     try {
         GlobalNac->setText(ym::formatNumber(Get_GlobalNac(), QStringLiteral("0.00")));
     } catch (const ym::VbError&) {
         // a stored text that is no number is shown as it is
-        GlobalNac->setText(Reg_Get(kCalc, QStringLiteral("GlobalNac")));
+        GlobalNac->setText(Reg_Get(Sec_Calc, QStringLiteral("GlobalNac")));
     }
-    dNDS->setText(twoDecimals(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18"))));
-    tOrgName->setText(Reg_Get(kUser, QStringLiteral("Name_Org")));
-    txtName_Pop->setText(Reg_Get(kUser, QStringLiteral("Name_Pop")));
+    dNDS->setText(twoDecimals(Reg_Get(Sec_Calc, QStringLiteral("dNDS"), QStringLiteral("18"))));
+    tOrgName->setText(Reg_Get(Sec_User, QStringLiteral("Name_Org")));
+    txtName_Pop->setText(Reg_Get(Sec_User, QStringLiteral("Name_Pop")));
     bLoading = false;
 }
 
 void frmFeat::Form_Activate()
 {
     bLoading = true;
-    setCheckValue(chkReCalc, Reg_Get(kCalc, QStringLiteral("bReCalcPrice"), QStringLiteral("0")));
-    if (setCheckValue(cNDS, Reg_Get(kCalc, QStringLiteral("bNDS"), QStringLiteral("0")))) {
+    setCheckValue(chkReCalc, Reg_Get(Sec_Calc, QStringLiteral("bReCalcPrice"), QStringLiteral("0")));
+    if (setCheckValue(cNDS, Reg_Get(Sec_Calc, QStringLiteral("bNDS"), QStringLiteral("0")))) {
         dNDS->setEnabled(cNDS->isChecked());
         lPRoc->setEnabled(cNDS->isChecked());
     }
     for (QLineEdit* koef : {dKoefNorm, dKoefPrice}) {
         try {
-            koef->setText(QString::number(ym::cint(Reg_Get(kCalc, koef->objectName(), QStringLiteral("1")))));
+            koef->setText(QString::number(ym::cint(Reg_Get(Sec_Calc, koef->objectName(), QStringLiteral("1")))));
         } catch (const ym::VbError&) {
         }
     }
@@ -411,7 +408,7 @@ void frmFeat::Form_Activate()
         {bShowHSMenu, "0"},      {bShowFullHS, "0"},        {bShowSumECInTemplate, "0"}, {bShowSumInTemplate, "0"},
         {bShowWeekDayName, "0"}, {bShowNumCardInMenu, "0"}, {bHideNameMenuInTemplate, "0"}, {bBoldInDay, "0"}};
     for (const auto& [box, def] : checks)
-        setCheckValue(box, Reg_Get(kCalc, box->objectName(), QLatin1String(def)));
+        setCheckValue(box, Reg_Get(Sec_Calc, box->objectName(), QLatin1String(def)));
     bLoading = false;
 }
 
@@ -428,7 +425,7 @@ void frmFeat::SaveParam(QWidget* control)
         value = storedText(p);
     else
         return;
-    Reg_Save(kCalc, control->objectName(), value);
+    Reg_Save(Sec_Calc, control->objectName(), value);
 }
 
 void frmFeat::compositionChanged(QCheckBox* box)
@@ -461,9 +458,9 @@ void frmFeat::compositionChanged(QCheckBox* box)
     ym::ui::MsgBox(QString::fromUtf8(rule->warning), ym::ui::vbExclamation | ym::ui::vbOKOnly, ym::ui::appTitle());
     for (QCheckBox* other : {rule->first, rule->second}) {
         other->setCheckState(Qt::Unchecked);
-        Reg_Save(kCalc, other->objectName(), QStringLiteral("0"));
+        Reg_Save(Sec_Calc, other->objectName(), QStringLiteral("0"));
     }
-    Reg_Save(kCalc, box->objectName(), QStringLiteral("1"));
+    Reg_Save(Sec_Calc, box->objectName(), QStringLiteral("1"));
     m_ruleRunning = false;
     box->setFocus();
 }
@@ -472,10 +469,10 @@ void frmFeat::reCalcChanged()
 {
     const bool on = chkReCalc->isChecked();
     if (!bLoading)
-        Reg_Save(kCalc, QStringLiteral("bReCalcPrice"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        Reg_Save(Sec_Calc, QStringLiteral("bReCalcPrice"), on ? QStringLiteral("1") : QStringLiteral("0"));
     cEDI->setEnabled(on);
     if (on) {
-        cEDI->setProperty("Tag", Reg_Get(kCalc, QStringLiteral("lCodeReCalc"), QStringLiteral("0")));
+        cEDI->setProperty("Tag", Reg_Get(Sec_Calc, QStringLiteral("lCodeReCalc"), QStringLiteral("0")));
         Show_EDI(cEDI, true);
     }
 }
@@ -523,13 +520,13 @@ void frmFeat::ediChosen(int index)
             return;
         if (n == cEDI->count()) {
             Rec_Move(index + 1, 1);
-            Reg_Save(kCalc, QStringLiteral("lCodeReCalc"), Fld(QStringLiteral("ID")).value());
+            Reg_Save(Sec_Calc, QStringLiteral("lCodeReCalc"), Fld(QStringLiteral("ID")).value());
             return;
         }
         Err_Message(QStringLiteral("База ед. измерений была модифицирована!\rПовторите действие\r") +
                         QString::number(n) + QLatin1Char('-') + QString::number(cEDI->count()),
                     QString(), QString(), 0);
-        cEDI->setProperty("Tag", Reg_Get(kCalc, QStringLiteral("lCodeReCalc"), QStringLiteral("0")));
+        cEDI->setProperty("Tag", Reg_Get(Sec_Calc, QStringLiteral("lCodeReCalc"), QStringLiteral("0")));
         Show_EDI(cEDI, true);
     } catch (const ym::VbError&) {
         // the connection layer has reported it

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kCalc = 15; // settings section "Calc"
-
 // A number of the costing base; nullopt when it is Null or an empty text. Texts take "." or ","
 // as the decimal point; another text fails with 13.
 std::optional<double> numberOf(const QVariant& v)
@@ -212,7 +210,7 @@ double Get_Koef_EdI(qint32 unit)
 
 double Get_GlobalNac()
 {
-    const QString text = Reg_Get(kCalc, QStringLiteral("GlobalNac"), QStringLiteral("0"));
+    const QString text = Reg_Get(Sec_Calc, QStringLiteral("GlobalNac"), QStringLiteral("0"));
     if (text.isEmpty())
         return 0;
     return ym::cdbl(text);
@@ -241,12 +239,12 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     // A VAT setting that is no whole number counts as off, as one that is not 1.
     bool vatOn = false;
     double vatValue = 0;
-    const QString bNds = Reg_Get(kCalc, QStringLiteral("bNDS"), QStringLiteral("0"));
+    const QString bNds = Reg_Get(Sec_Calc, QStringLiteral("bNDS"), QStringLiteral("0"));
     if (ym::parseNumber(bNds, vatValue))
         vatOn = ym::roundEven(vatValue) == 1;
     if (vatOn) {
         double nds = 0;
-        if (ym::parseNumber(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18")), nds) && nds != 0)
+        if (ym::parseNumber(Reg_Get(Sec_Calc, QStringLiteral("dNDS"), QStringLiteral("18")), nds) && nds != 0)
             s = raised(s, nds);
     }
     return s;

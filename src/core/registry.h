@@ -16,6 +16,19 @@ class QWidget;
 // The application name under which every setting of the program lives.
 inline const QString Reg_App_Name = QStringLiteral("Яствомер");
 
+// The numbered sections.
+enum Reg_Sec {
+    Sec_Data = 0,
+    Sec_Documents = 1,
+    Sec_Bl = 2,
+    Sec_Prod = 3,
+    Sec_Losses = 7,
+    Sec_User = 9,
+    Sec_TTK = 11,
+    Sec_Calc = 15,
+    Sec_MenuTpl = 16,
+};
+
 // The section name of a section number; empty for a number outside the table.
 QString Reg_Section_Name(int number);
 // The section the last numbered call addressed (empty at start).

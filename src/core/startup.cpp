@@ -18,9 +18,6 @@ namespace {
 QString g_missingText;
 std::function<bool()> g_secondCopyCheck;
 
-// Section numbers of the settings store.
-enum Section { sData = 0, sDocuments = 1, sBl = 2, sProd = 3, sLosses = 7, sCalc = 15, sMenuTpl = 16 };
-
 struct StartSetting {
     int section;
     const char* key;
@@ -30,24 +27,24 @@ struct StartSetting {
 
 // Read in this order; "tbProdCalc" names both the price rows and the outlets.
 const StartSetting kStartSettings[] = {
-    {sData, "dop_bb", "dop_bb", &Path_DopBB},
-    {sData, "dop_bp", "dop_bp", &Path_DopBP},
-    {sData, "dop_calc", "dop_calc", &Path_DopCalc},
-    {sData, "Dir_of_Base", "DB", &Path_DB},
-    {sBl, "NameBlBase", "bl_base.mdb", &File_Bl},
-    {sDocuments, "Shablon_Folder", "Шаблоны", &Path_Shablon},
-    {sBl, "Table_Bl_Bases", "Base_ID", &Tb_BlBases},
-    {sLosses, "dbWS", "db101.mdb", &File_Calc},
-    {sCalc, "Table_Client", "dt101", &Tb_Client},
-    {sProd, "dbProd", "db011.MDB", &File_Prod},
-    {sProd, "tbProd", "dt010", &Tb_Prod},
-    {sProd, "tbProdCalc", "dt102", &Tb_Price},
-    {sProd, "tbProdCalc", "dt103", &Tb_Real},
-    {sCalc, "tbMenu", "menu_name", &Tb_MenuName},
-    {sProd, "tbNakl", "dt104", &Tb_Nakl},
-    {sProd, "tbMenu", "Menu", &Tb_Menu},
-    {sProd, "tbEDI", "dt105", &Tb_EdI},
-    {sLosses, "tbГруппы_ЕдИ", "Группы_ЕдИ", &Tb_GroupEdI},
+    {Sec_Data, "dop_bb", "dop_bb", &Path_DopBB},
+    {Sec_Data, "dop_bp", "dop_bp", &Path_DopBP},
+    {Sec_Data, "dop_calc", "dop_calc", &Path_DopCalc},
+    {Sec_Data, "Dir_of_Base", "DB", &Path_DB},
+    {Sec_Bl, "NameBlBase", "bl_base.mdb", &File_Bl},
+    {Sec_Documents, "Shablon_Folder", "Шаблоны", &Path_Shablon},
+    {Sec_Bl, "Table_Bl_Bases", "Base_ID", &Tb_BlBases},
+    {Sec_Losses, "dbWS", "db101.mdb", &File_Calc},
+    {Sec_Calc, "Table_Client", "dt101", &Tb_Client},
+    {Sec_Prod, "dbProd", "db011.MDB", &File_Prod},
+    {Sec_Prod, "tbProd", "dt010", &Tb_Prod},
+    {Sec_Prod, "tbProdCalc", "dt102", &Tb_Price},
+    {Sec_Prod, "tbProdCalc", "dt103", &Tb_Real},
+    {Sec_Calc, "tbMenu", "menu_name", &Tb_MenuName},
+    {Sec_Prod, "tbNakl", "dt104", &Tb_Nakl},
+    {Sec_Prod, "tbMenu", "Menu", &Tb_Menu},
+    {Sec_Prod, "tbEDI", "dt105", &Tb_EdI},
+    {Sec_Losses, "tbГруппы_ЕдИ", "Группы_ЕдИ", &Tb_GroupEdI},
 };
 
 QString joinPath(const QString& folder, const QString& name)
@@ -75,7 +72,7 @@ QString switchFolder(const QString& typed)
 int settingInt(const QString& key, int def)
 {
     try {
-        return ym::clng(Reg_Get(sMenuTpl, key, QString::number(def)));
+        return ym::clng(Reg_Get(Sec_MenuTpl, key, QString::number(def)));
     } catch (const ym::VbError&) {
         return def;
     }
@@ -103,7 +100,7 @@ void guarded(const std::function<void()>& step)
 bool settingBool(const QString& key, bool def)
 {
     try {
-        return ym::cbool(Reg_Get(sMenuTpl, key, def ? QStringLiteral("True") : QStringLiteral("False")));
+        return ym::cbool(Reg_Get(Sec_MenuTpl, key, def ? QStringLiteral("True") : QStringLiteral("False")));
     } catch (const ym::VbError&) {
         return def;
     }
@@ -118,7 +115,7 @@ void Set_Second_Copy_Check(std::function<bool()> check)
 
 void Read_Start_Settings()
 {
-    Path_Bases = Reg_Get(sData, QStringLiteral("Dir_book"), joinPath(App_Path(), QStringLiteral("YM_Bases")));
+    Path_Bases = Reg_Get(Sec_Data, QStringLiteral("Dir_book"), joinPath(App_Path(), QStringLiteral("YM_Bases")));
     for (const StartSetting& s : kStartSettings)
         *s.target = Reg_Get(s.section, QString::fromUtf8(s.key), QString::fromUtf8(s.def));
 }

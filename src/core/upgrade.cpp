@@ -16,7 +16,6 @@ using ym::db::dbLong;
 using ym::db::dbText;
 
 const QString kMargin = QStringLiteral("Margin");
-const int kCalcSection = 15;
 const QString kRegister = QStringLiteral("Реестр_Калькуляций");
 
 struct MenuField {
@@ -113,7 +112,7 @@ void Update_Base()
     if (!Table_Exists(Tb_MenuName) && Create_Table_Menu()) {
         Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_MenuName));
         for (int i = 1; i <= 100; ++i) {
-            const QString kind = Reg_Get(kCalcSection, QStringLiteral("Menu%1").arg(i), QString());
+            const QString kind = Reg_Get(Sec_Calc, QStringLiteral("Menu%1").arg(i), QString());
             if (kind.isEmpty())
                 continue;
             Rec_AddNew();

@@ -27,7 +27,6 @@ using ym::ui::MsgBox;
 
 namespace {
 
-constexpr int kCalc = 15; // settings section "Calc"
 const QString kModule = QStringLiteral("mMenu");
 const QString kProc = QStringLiteral("Add_Bludo_To_Menu");
 
@@ -49,7 +48,7 @@ bool step(F&& body)
 // A "Calc" option read as a whole number.
 int option(const QString& key)
 {
-    return ym::cint(QVariant(Reg_Get(kCalc, key, QStringLiteral("0"))));
+    return ym::cint(QVariant(Reg_Get(Sec_Calc, key, QStringLiteral("0"))));
 }
 
 // The recipe table of the current recipe base, checked and quoted.

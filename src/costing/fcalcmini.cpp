@@ -28,7 +28,6 @@ using ym::ui::Tree;
 
 namespace {
 
-constexpr int kCalc = 15;  // settings section "Calc"
 const QString kSection = QStringLiteral("fCalcMini");
 const QString kYieldMark = QStringLiteral("     [");
 
@@ -195,13 +194,13 @@ void fCalcMini::tvBases_DblClick()
 
 void fCalcMini::Show_Calc()
 {
-    const QString koef = Reg_Get(kCalc, QStringLiteral("dKoefPrice"), QStringLiteral("1"));
+    const QString koef = Reg_Get(Sec_Calc, QStringLiteral("dKoefPrice"), QStringLiteral("1"));
     const double a = koef.isEmpty() ? 1 : ym::roundEven(ym::storedNumber(koef));
 
     // The unit the price column is recalculated into, when one is chosen.
     double unitKoef = 0;
-    const QString unit = Reg_Get(kCalc, QStringLiteral("lCodeReCalc"), QStringLiteral("0"));
-    if (Reg_Get(kCalc, QStringLiteral("bReCalcPrice"), QStringLiteral("0")) != QLatin1String("0") &&
+    const QString unit = Reg_Get(Sec_Calc, QStringLiteral("lCodeReCalc"), QStringLiteral("0"));
+    if (Reg_Get(Sec_Calc, QStringLiteral("bReCalcPrice"), QStringLiteral("0")) != QLatin1String("0") &&
         unit != QLatin1String("0")) {
         Base_Select(QStringLiteral("1"));
         Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_EdI) + QStringLiteral(" WHERE ID = ?"),
@@ -238,25 +237,25 @@ void fCalcMini::Show_Calc()
         sCalc->setCellBold(r, "сыр", true);
         sCalc->setCell(r, "сум", value);
     };
-    summary(Reg_Get(kCalc, QStringLiteral("summ100bl"), QStringLiteral("Общая стоимость сырьевого набора на 100 блюд")),
+    summary(Reg_Get(Sec_Calc, QStringLiteral("summ100bl"), QStringLiteral("Общая стоимость сырьевого набора на 100 блюд")),
             100 * t);
     // The sale price carries the mark-up the insertion settled on the dish line.
     const auto dishes = m_composition.Menu_Rations.at(1)->colBludo();
     const double m = dishes->Count() > 0 ? dishes->Item(1)->clsProds()->SV() : 0;
     const double s = t * (100 + m) / 100;
-    summary(Reg_Get(kCalc, QStringLiteral("sale1bl"), QStringLiteral("Продажная цена одного блюда")), s);
+    summary(Reg_Get(Sec_Calc, QStringLiteral("sale1bl"), QStringLiteral("Продажная цена одного блюда")), s);
     double vat = 0;
     const bool vatOn = [&] {
         try {
-            vat = ym::storedNumber(Reg_Get(kCalc, QStringLiteral("dNDS"), QStringLiteral("18")));
-            return ym::cint(Reg_Get(kCalc, QStringLiteral("bNDS"), QStringLiteral("0"))) == 1 && vat != 0;
+            vat = ym::storedNumber(Reg_Get(Sec_Calc, QStringLiteral("dNDS"), QStringLiteral("18")));
+            return ym::cint(Reg_Get(Sec_Calc, QStringLiteral("bNDS"), QStringLiteral("0"))) == 1 && vat != 0;
         } catch (const ym::VbError&) {
             return false; // no number: no VAT row
         }
     }();
     if (vatOn)
-        summary(Reg_Get(kCalc, QStringLiteral("sale1bl"), QStringLiteral("Цена с НДС")), s * (vat + 100) / 100);
-    summary(Reg_Get(kCalc, QStringLiteral("out"), QStringLiteral("Выход в готовом виде")),
+        summary(Reg_Get(Sec_Calc, QStringLiteral("sale1bl"), QStringLiteral("Цена с НДС")), s * (vat + 100) / 100);
+    summary(Reg_Get(Sec_Calc, QStringLiteral("out"), QStringLiteral("Выход в готовом виде")),
             lines->Count() > 0 ? lines->Item(1)->clsProds()->out() : QString());
     sCalc->setRedraw(true);
 }

@@ -10,7 +10,7 @@ namespace {
 // A display counts as on only when its setting, as a whole number, is 1.
 bool displayOn(const QString& key)
 {
-    return ym::cint(QVariant(Reg_Get(15, key, QStringLiteral("0")))) == 1;
+    return ym::cint(QVariant(Reg_Get(Sec_Calc, key, QStringLiteral("0")))) == 1;
 }
 
 } // namespace
