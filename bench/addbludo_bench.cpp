@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/startup.h"
-#include "core/prices.h"
+#include "core/prices/prices.h"
 #include "costing/addbludo.h"
 #include "costing/hstext.h"
 #include "costing/register.h"
@@ -14,9 +14,9 @@
 #include "gen/largebases.h"
 #include "platform/db/database.h"
 #include "platform/settings/settings.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,11 +3,12 @@
 //   startup_bench [--demo=<data folder>] [benchmark options]
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "core/mdimain.h"
+#include "core/ui/mdimain.h"
 #include "core/startup.h"
+#include "core/ui/mainstart.h"
 #include "gen/largebases.h"
 #include "platform/settings/settings.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

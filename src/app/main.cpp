@@ -1,13 +1,15 @@
-#include "core/globals.h"
-#include "core/mdimain.h"
-#include "core/startup.h"
-#include "costing/fcalcmini.h"
+#include "core/ui/mainstart.h"
+#include "core/ui/mdimain.h"
+#include "costing/ui/fcalcmini.h"
+#include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ym::ui::QtDialogs dialogs;
+    ym::ui::setDialogs(&dialogs);
     Register_fCalcMini();
     if (!Main(app.arguments().mid(1)))
         return 0;

@@ -2,10 +2,10 @@
 
 #include "core/errbox.h"
 #include "core/globals.h"
-#include "core/registry.h"
+#include "core/options.h"
 #include "platform/settings/settings.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 #include <QFileInfo>
@@ -79,8 +79,8 @@ QString settingsLocation()
 // Forgets the stored folders of the bases, so that the next start uses the defaults.
 void restoreDefaultPaths()
 {
-    Reg_Delete(Sec_Data, QStringLiteral("Dir_Book"));
-    Reg_Delete(Sec_Data, QStringLiteral("DirBook"));
+    Opt_Delete(opt::Dir_book);
+    Opt_Delete(opt::DirBook);
 }
 
 void endProgram()
@@ -326,22 +326,53 @@ ym::db::Database* Base_Db()
     return c ? c->db.get() : nullptr;
 }
 
+namespace {
+// A result of the current connection; nullptr after the failure's box.
+std::shared_ptr<Recordset> openReported(const QString& source, const QVariantList& params)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        return nullptr;
+    try {
+        return Recordset::open(c->db, source, params);
+    } catch (const ym::VbError& e) {
+        if (e.number() == ym::db::errNoCurrent)
+            MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
+        else
+            Db_Msg(e.description());
+        return nullptr;
+    }
+}
+} // namespace
+
 void Rec_Open(const QString& source, const QVariantList& params)
 {
     Conn_Obj* c = resolve();
     if (!c)
         return;
-    try {
-        c->rs = Recordset::open(c->db, source, params);
-    } catch (const ym::VbError& e) {
-        c->rs.reset();
-        if (e.number() == ym::db::errNoCurrent)
-            MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
-        else
-            Db_Msg(e.description());
-        return;
-    }
-    Conn_Pos = c->rs->recordCount() > 0 ? 0 : -1;
+    c->rs.reset();
+    c->rs = openReported(source, params);
+    if (c->rs)
+        Conn_Pos = c->rs->recordCount() > 0 ? 0 : -1;
+}
+
+Rec_Rows Rec_Query(const QString& source, const QVariantList& params)
+{
+    Rec_Rows rows;
+    rows.m_rs = openReported(source, params);
+    return rows;
+}
+
+ym::db::Field Rec_Rows::field(int row, const char* name) const
+{
+    m_rs->setAbsolutePosition(row);
+    return m_rs->field(name);
+}
+
+ym::db::Field Rec_Rows::field(int row, const QString& name) const
+{
+    m_rs->setAbsolutePosition(row);
+    return m_rs->field(name);
 }
 
 qint32 Rec_Count()

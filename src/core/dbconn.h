@@ -46,6 +46,22 @@ void Db_Msg(const QString& text);
 
 // Opens an SQL text (or a table name) with bound values as the current recordset.
 void Rec_Open(const QString& source, const QVariantList& params = {});
+// The rows of a query on the current connection's database, read apart from its current result:
+// for readers that copy rows out, so that the current result and Conn_Pos stay as they were.
+// Failures are reported as Rec_Open reports them and leave an empty result.
+class Rec_Rows {
+public:
+    int count() const { return m_rs ? m_rs->recordCount() : 0; }
+    // The named field of row (0-based, below count()).
+    ym::db::Field field(int row, const char* name) const;
+    ym::db::Field field(int row, const QString& name) const;
+
+private:
+    friend Rec_Rows Rec_Query(const QString&, const QVariantList&);
+    std::shared_ptr<ym::db::Recordset> m_rs;
+};
+Rec_Rows Rec_Query(const QString& source, const QVariantList& params = {});
+
 qint32 Rec_Count(); // 0 while Conn_Pos is -1
 qint32 Rec_Pos();   // 1-based number of the current record, 0 for none
 void Rec_MoveFirst(); // ignores every failure

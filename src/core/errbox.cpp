@@ -1,15 +1,9 @@
 #include "core/errbox.h"
 
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLabel>
-#include <QPointer>
-
-namespace {
-QPointer<QLabel> g_status;
-}
 
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code)
 {
@@ -18,22 +12,10 @@ void Err_Message(const QString& message, const QString& module, const QString& p
     ym::ui::MsgBox(text, ym::ui::vbCritical | ym::ui::vbOKOnly, QStringLiteral("Яствомер"));
 }
 
-void Set_Status_Label(QLabel* label)
-{
-    g_status = label;
-}
-
-QLabel* Status_Label()
-{
-    return g_status.data();
-}
-
 void Show_Mess(const QString& text)
 {
-    if (g_status) {
-        g_status->setText(text);
-        g_status->repaint();
-    }
+    if (ym::ui::Feedback* f = ym::ui::feedback())
+        f->status(text);
     ym::doEvents();
 }
 

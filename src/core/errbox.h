@@ -2,17 +2,13 @@
 // The common error box and the status line.
 #include <QString>
 
-class QLabel;
-
 // One box: message, module, procedure and "Код: " + code on lines joined by "\r";
 // critical icon, OK, title "Яствомер".
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code);
 
-// Writes the status line and lets pending window events (never user input) be handled.
+// Writes the status line (through the installed feedback) and lets pending window events
+// (never user input) be handled.
 void Show_Mess(const QString& text);
-// The label Show_Mess writes (the main window's lblMEss); nullptr detaches it.
-void Set_Status_Label(QLabel* label);
-QLabel* Status_Label();
 
 namespace ym {
 // Lets pending window events run without user input: for long loops, so that no other command

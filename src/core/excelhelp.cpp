@@ -2,7 +2,7 @@
 
 #include "core/errbox.h"
 #include "core/globals.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 #include <QDir>

@@ -18,7 +18,6 @@ QString Ref_Prod;
 int User_ID = 0;
 QString User_Name;
 QVector<QStringList> Menu_Names;
-mdiMain* Main_Form = nullptr;
 
 namespace {
 QString g_appPath;

@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QVector>
 
-class mdiMain;
-
 // Folders and base files.
 extern QString Path_Bases;   // the data folder
 extern QString Path_DB;      // sub-folder of Path_Bases with the three base files
@@ -37,8 +35,6 @@ extern QString User_Name;
 
 // Menu kinds: Menu_Names[0] names, Menu_Names[1] default mark-ups as text; column i is kind i+1.
 extern QVector<QStringList> Menu_Names;
-
-extern mdiMain* Main_Form;
 
 // The program folder (where the executable lies); tests may point it elsewhere.
 QString App_Path();

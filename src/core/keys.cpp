@@ -1,6 +1,6 @@
 #include "core/keys.h"
 
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 namespace {

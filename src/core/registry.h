@@ -1,5 +1,5 @@
 #pragma once
-// Settings by section number, and window placement kept in the section of a window's caption.
+// Settings by section number.
 #include <QString>
 #include <QVariant>
 
@@ -10,8 +10,6 @@ constexpr int Twips(int twips)
 {
     return twips / Twips_Per_Pixel;
 }
-
-class QWidget;
 
 // The application name under which every setting of the program lives.
 inline const QString Reg_App_Name = QStringLiteral("Яствомер");
@@ -40,25 +38,3 @@ QString Reg_Get(int section, const QString& key, const QString& def = {});
 void Reg_Save(int section, const QString& key, const QVariant& value);
 // Removes key; every failure is ignored.
 void Reg_Delete(int section, const QString& key);
-
-// The window placement operations work on a form: an MDI child's placement is that of its
-// sub-window. Sizes and positions are stored in twips (15 to a pixel).
-// The active window: the active MDI child of the active window, else the active window.
-QWidget* Active_Form();
-// Saves "WindowState" and, unless maximised or minimised, "Height", "Width", "Top", "Left" of
-// form (the active window when null) in the section of its caption. Empty app = Reg_App_Name.
-void Save_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
-// Restores the stored placement of form (the active window when null).
-void Load_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
-
-// The convention of windows that keep their placement: call loaded() from the load handler
-// (restores the placement) and resized() from the resize handler (saves it, except for the
-// first resize after loading).
-class Form_Pos_Keeper {
-public:
-    void loaded(QWidget* form);
-    void resized(QWidget* form);
-
-private:
-    bool m_justLoaded = false;
-};

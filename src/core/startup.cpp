@@ -3,48 +3,45 @@
 #include "core/dbconn.h"
 #include "core/errbox.h"
 #include "core/globals.h"
-#include "core/mdimain.h"
+#include "core/options.h"
 #include "core/perevod.h"
-#include "core/registry.h"
 #include "core/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/composition.h"
 
 namespace {
 
 QString g_missingText;
 std::function<bool()> g_secondCopyCheck;
+bool g_calcOpen = false;
 
 struct StartSetting {
-    int section;
-    const char* key;
-    const char* def;
+    const Option& option;
     QString* target;
 };
 
-// Read in this order; "tbProdCalc" names both the price rows and the outlets.
+// Read in this order.
 const StartSetting kStartSettings[] = {
-    {Sec_Data, "dop_bb", "dop_bb", &Path_DopBB},
-    {Sec_Data, "dop_bp", "dop_bp", &Path_DopBP},
-    {Sec_Data, "dop_calc", "dop_calc", &Path_DopCalc},
-    {Sec_Data, "Dir_of_Base", "DB", &Path_DB},
-    {Sec_Bl, "NameBlBase", "bl_base.mdb", &File_Bl},
-    {Sec_Documents, "Shablon_Folder", "Шаблоны", &Path_Shablon},
-    {Sec_Bl, "Table_Bl_Bases", "Base_ID", &Tb_BlBases},
-    {Sec_Losses, "dbWS", "db101.mdb", &File_Calc},
-    {Sec_Calc, "Table_Client", "dt101", &Tb_Client},
-    {Sec_Prod, "dbProd", "db011.MDB", &File_Prod},
-    {Sec_Prod, "tbProd", "dt010", &Tb_Prod},
-    {Sec_Prod, "tbProdCalc", "dt102", &Tb_Price},
-    {Sec_Prod, "tbProdCalc", "dt103", &Tb_Real},
-    {Sec_Calc, "tbMenu", "menu_name", &Tb_MenuName},
-    {Sec_Prod, "tbNakl", "dt104", &Tb_Nakl},
-    {Sec_Prod, "tbMenu", "Menu", &Tb_Menu},
-    {Sec_Prod, "tbEDI", "dt105", &Tb_EdI},
-    {Sec_Losses, "tbГруппы_ЕдИ", "Группы_ЕдИ", &Tb_GroupEdI},
+    {opt::dop_bb, &Path_DopBB},
+    {opt::dop_bp, &Path_DopBP},
+    {opt::dop_calc, &Path_DopCalc},
+    {opt::Dir_of_Base, &Path_DB},
+    {opt::NameBlBase, &File_Bl},
+    {opt::Shablon_Folder, &Path_Shablon},
+    {opt::Table_Bl_Bases, &Tb_BlBases},
+    {opt::dbWS, &File_Calc},
+    {opt::Table_Client, &Tb_Client},
+    {opt::dbProd, &File_Prod},
+    {opt::tbProd, &Tb_Prod},
+    {opt::tbProdCalc_Price, &Tb_Price},
+    {opt::tbProdCalc_Real, &Tb_Real},
+    {opt::tbMenu_Kinds, &Tb_MenuName},
+    {opt::tbNakl, &Tb_Nakl},
+    {opt::tbMenu_Stored, &Tb_Menu},
+    {opt::tbEDI, &Tb_EdI},
+    {opt::tbGroupEdI, &Tb_GroupEdI},
 };
 
 QString joinPath(const QString& folder, const QString& name)
@@ -69,12 +66,13 @@ QString switchFolder(const QString& typed)
     return f;
 }
 
-int settingInt(const QString& key, int def)
+// A layout value that is no whole number falls back to its default.
+int settingInt(const Option& o)
 {
     try {
-        return ym::clng(Reg_Get(Sec_MenuTpl, key, QString::number(def)));
+        return ym::clng(Opt_Get(o));
     } catch (const ym::VbError&) {
-        return def;
+        return ym::clng(o.defText());
     }
 }
 
@@ -97,12 +95,12 @@ void guarded(const std::function<void()>& step)
     }
 }
 
-bool settingBool(const QString& key, bool def)
+bool settingBool(const Option& o)
 {
     try {
-        return ym::cbool(Reg_Get(Sec_MenuTpl, key, def ? QStringLiteral("True") : QStringLiteral("False")));
+        return ym::cbool(Opt_Get(o));
     } catch (const ym::VbError&) {
-        return def;
+        return ym::cbool(o.defText());
     }
 }
 
@@ -115,9 +113,9 @@ void Set_Second_Copy_Check(std::function<bool()> check)
 
 void Read_Start_Settings()
 {
-    Path_Bases = Reg_Get(Sec_Data, QStringLiteral("Dir_book"), joinPath(App_Path(), QStringLiteral("YM_Bases")));
+    Path_Bases = Opt_Get(opt::Dir_book, joinPath(App_Path(), QStringLiteral("YM_Bases")));
     for (const StartSetting& s : kStartSettings)
-        *s.target = Reg_Get(s.section, QString::fromUtf8(s.key), QString::fromUtf8(s.def));
+        *s.target = Opt_Get(s.option);
 }
 
 void Init_Constants()
@@ -178,13 +176,13 @@ QString Missing_Bases_Text()
 
 void Load_Menu_Template_Settings()
 {
-    Tpl_FirstRow = settingInt(QStringLiteral("ПерваяСтрока"), 10);
-    Tpl_FirstCol = settingInt(QStringLiteral("ПерваяКолонка"), 1);
-    Tpl_ColName = settingInt(QStringLiteral("КолонкаИмя"), 2);
-    Tpl_ColOut = settingInt(QStringLiteral("КолонкаВыход"), 9);
-    Tpl_ColPrice = settingInt(QStringLiteral("КолонкаЦена"), 10);
-    Tpl_ColCalories = settingInt(QStringLiteral("КолонкаТолькоКалорий"), 11);
-    Tpl_BoldGroups = settingBool(QStringLiteral("ВыделятьЖГруппы"), true);
+    Tpl_FirstRow = settingInt(opt::Tpl_FirstRow);
+    Tpl_FirstCol = settingInt(opt::Tpl_FirstCol);
+    Tpl_ColName = settingInt(opt::Tpl_ColName);
+    Tpl_ColOut = settingInt(opt::Tpl_ColOut);
+    Tpl_ColPrice = settingInt(opt::Tpl_ColPrice);
+    Tpl_ColCalories = settingInt(opt::Tpl_ColCalories);
+    Tpl_BoldGroups = settingBool(opt::Tpl_BoldGroups);
 }
 
 void Load_Menu_Names()
@@ -209,8 +207,9 @@ void Load_Menu_Names()
     }
 }
 
-bool Main(const QStringList& args)
+bool Start_Up(const QStringList& args)
 {
+    g_calcOpen = false;
     if (anotherCopy()) {
         const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительнй копии?"),
                                           ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
@@ -236,7 +235,7 @@ bool Main(const QStringList& args)
 
     // A costing base that did not open is reported once here, not by every step that needs it.
     Base_Select(QStringLiteral("1"));
-    const bool calcOpen = Base_Db() != nullptr;
+    const bool calcOpen = g_calcOpen = Base_Db() != nullptr;
     if (calcOpen) {
         guarded(Check_Menu_Table);
         guarded(Update_Base);
@@ -251,12 +250,11 @@ bool Main(const QStringList& args)
     Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") +
                ym::db::quoteIdentifier(Tb_Prod.trimmed());
     Fill_Units_Table();
-
-    Main_Form = new mdiMain();
-    Menu_Sostav.ReDim(1);
-    if (calcOpen)
-        guarded(Check_Table_Margin);
-    Main_Form->showMaximized();
-    Show_Mess(QStringLiteral("Программа загружена и готова к работе."));
     return true;
+}
+
+void Start_Up_Check_Margin()
+{
+    if (g_calcOpen)
+        guarded(Check_Table_Margin);
 }

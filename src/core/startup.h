@@ -1,13 +1,17 @@
 #pragma once
-// The program's start: settings, command line, base files, connections, schema upgrade, globals
-// and the main window.
+// The program's start up to its windows: settings, command line, base files, connections, schema
+// upgrade and globals.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-// Runs the start-up. args are the command-line arguments after the program name.
-// Returns true when the program goes on (the main window is shown), false when it ends.
-bool Main(const QStringList& args);
+// Runs the start-up up to the main window: the second-copy question, the settings, the command
+// line (args are the arguments after the program name), the base check, the connections, the
+// schema upgrade, the user, the menu kinds, Ref_Prod and the units. False when the program ends.
+bool Start_Up(const QStringList& args);
+// The step after the main window is made: the per-dish mark-up table, when the costing base
+// opened.
+void Start_Up_Check_Margin();
 
 // Fills the folders, base file names and table names from the settings.
 void Read_Start_Settings();

@@ -1,6 +1,6 @@
 #include "core/texts.h"
 
-#include "core/registry.h"
+#include "core/options.h"
 #include "platform/values/values.h"
 
 #include <QRegularExpression>
@@ -80,10 +80,8 @@ QString Sum_In_Rub(double amount, bool shortWords)
     const double kopecksTotal = ym::roundEven(amount * 100.0);
     const double roubles = std::trunc(kopecksTotal / 100.0);
     const double kopecks = kopecksTotal - roubles * 100.0;
-    const QString rub = shortWords ? Reg_Get(Sec_Calc, QStringLiteral("sShortRub"), QStringLiteral("р."))
-                                   : Reg_Get(Sec_Calc, QStringLiteral("sFullRub"), QStringLiteral("руб."));
-    const QString kop = shortWords ? Reg_Get(Sec_Calc, QStringLiteral("sShortKop"), QStringLiteral("к."))
-                                   : Reg_Get(Sec_Calc, QStringLiteral("sFullKop"), QStringLiteral("коп."));
+    const QString rub = Opt_Get(shortWords ? opt::sShortRub : opt::sFullRub);
+    const QString kop = Opt_Get(shortWords ? opt::sShortKop : opt::sFullKop);
     return ym::numberText(roubles + 0.0) + QLatin1Char(' ') + rub + QLatin1Char(' ') + ym::numberText(kopecks + 0.0)
         + QLatin1Char(' ') + kop;
 }

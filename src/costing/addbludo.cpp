@@ -4,18 +4,18 @@
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/keys.h"
-#include "core/prices.h"
-#include "core/registry.h"
+#include "core/prices/prices.h"
+#include "core/options.h"
 #include "core/texts.h"
 #include "costing/hstext.h"
 #include "costing/register.h"
 #include "costing/rollup.h"
 #include "platform/db/database.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
 #include "recipes/blread.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 #include <QStringList>
 #include <cmath>
@@ -43,12 +43,6 @@ bool step(F&& body)
                     e.number());
         return false;
     }
-}
-
-// A "Calc" option read as a whole number.
-int option(const QString& key)
-{
-    return ym::cint(QVariant(Reg_Get(Sec_Calc, key, QStringLiteral("0"))));
 }
 
 // The recipe table of the current recipe base, checked and quoted.
@@ -207,9 +201,9 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
 {
     // 1. Composition displays.
     bool display = false;
-    for (const char* key : {"bShowHSMenu", "bShowECOnly", "bShowFullHS"})
+    for (const Option* o : {&opt::bShowHSMenu, &opt::bShowECOnly, &opt::bShowFullHS})
         step([&] {
-            if (option(QString::fromLatin1(key)) != 0)
+            if (Opt_Int(*o) != 0)
                 display = true;
         });
 
@@ -368,7 +362,7 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
 
     // 16. Whole-number sale price through the mark-up. A cost sum of 0 keeps the mark-up.
     bool longPrice = false;
-    step([&] { longPrice = option(QStringLiteral("bLongPrice")) == 1; });
+    step([&] { longPrice = Opt_Int(opt::bLongPrice) == 1; });
     if (longPrice)
         step([&] {
             const double p = Get_Price_Bludo(composition, slot, dish->SV());

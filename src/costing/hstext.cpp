@@ -1,16 +1,16 @@
 #include "costing/hstext.h"
 
-#include "core/registry.h"
+#include "core/options.h"
 #include "core/texts.h"
 #include "platform/values/values.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 namespace {
 
 // A display counts as on only when its setting, as a whole number, is 1.
-bool displayOn(const QString& key)
+bool displayOn(const Option& o)
 {
-    return ym::cint(QVariant(Reg_Get(Sec_Calc, key, QStringLiteral("0")))) == 1;
+    return Opt_Int(o) == 1;
 }
 
 } // namespace
@@ -21,9 +21,9 @@ QString HS_To_Text(const QString& sOut)
     const double y1 = Summ_Out(e->out());
     const double y2 = sOut.isEmpty() ? y1 : Summ_Out(sOut);
 
-    const bool ecOnly = displayOn(QStringLiteral("bShowECOnly"));
-    const bool sentence = displayOn(QStringLiteral("bShowHSMenu"));
-    const bool list = displayOn(QStringLiteral("bShowFullHS"));
+    const bool ecOnly = displayOn(opt::bShowECOnly);
+    const bool sentence = displayOn(opt::bShowHSMenu);
+    const bool list = displayOn(opt::bShowFullHS);
     if (!ecOnly && !sentence && !list)
         return QString();
 

@@ -1,17 +1,16 @@
 #include "recipes/blread.h"
 
 #include "core/dbconn.h"
+#include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <array>
 
 namespace {
@@ -110,8 +109,8 @@ void readComposition(const QString& l23, const Scale& s, clsProds& p)
 
 // The busy pointer for the whole application while a reading runs, whatever way it ends.
 struct BusyPointer {
-    BusyPointer() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer() { Mouse_Wait(false); }
+    ~BusyPointer() { Mouse_Wait(true); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };

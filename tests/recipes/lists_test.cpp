@@ -1,5 +1,5 @@
 #include "platform/values/values.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 #include "support/errors.h"
 

@@ -2,20 +2,12 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "platform/db/database.h"
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
 
 #include <QDir>
 
 namespace ym::test {
-
-QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
-{
-    const QString path = QDir(dir).filePath(fileName);
-    ym::db::executeScript(path, sql, true);
-    return path;
-}
 
 void DbTest::SetUp()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Small SQLite bases for tests, made from SQL text in a temporary folder, and a clean
 // connection table for each test.
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "support/errors.h"
+#include "support/makebase.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -11,9 +12,6 @@
 #include <memory>
 
 namespace ym::test {
-
-// Makes dir/fileName from sql (with the layer's collation) and returns its full path.
-QString makeBase(const QString& dir, const QString& fileName, const QString& sql);
 
 // Per test: a temporary folder that is Path_Bases (Path_DB "DB", created) and holds the
 // settings store, scripted dialogs,

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the programs at build time, with no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

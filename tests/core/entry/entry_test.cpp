@@ -1,6 +1,7 @@
 #include "core/entry.h"
+#include "core/ui/qtentry.h"
 #include "core/errbox.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ TEST(ShowMess, WritesStatusLineAndRunsPendingEvents)
 
 TEST(MouseWait, BusyPointerDoesNotNest)
 {
+    Install_Qt_Feedback();
     Mouse_Wait(false);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

@@ -1,7 +1,7 @@
 #include "core/excelhelp.h"
 #include "core/globals.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "core/dbconn.h"
-#include "core/frmfeat.h"
+#include "core/ui/frmfeat.h"
 #include "core/globals.h"
-#include "core/mdimain.h"
+#include "core/ui/mdimain.h"
 #include "core/registry.h"
 #include "platform/settings/settings.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "support/db_fixture.h"
 #include "support/settings_fixture.h"
 

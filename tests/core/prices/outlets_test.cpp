@@ -1,6 +1,7 @@
-#include "menu/outlets.h"
+#include "menu/outlets/ui/realist.h"
+#include "menu/outlets/outlets.h"
 
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "support/prices_bases.h"
 
 #include <QComboBox>

@@ -1,4 +1,5 @@
 #include "core/registry.h"
+#include "core/ui/placement.h"
 #include "platform/settings/settings.h"
 #include "support/settings_fixture.h"
 

@@ -1,15 +1,17 @@
 #include "core/errbox.h"
+#include "core/ui/qtentry.h"
 #include "core/perevod.h"
 #include "core/registry.h"
 #include "core/startup.h"
-#include "recipes/composition.h"
+#include "core/ui/mainstart.h"
+#include "recipes/model/composition.h"
 #include "startup_fixture.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QWidget>
 
-#include "core/mdimain.h"
+#include "core/ui/mdimain.h"
 
 namespace {
 

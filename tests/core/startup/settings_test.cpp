@@ -1,7 +1,8 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/startup.h"
-#include "platform/ui/dialogs.h"
+#include "core/ui/mainstart.h"
+#include "platform/dialogs/dialogs.h"
 #include "support/settings_fixture.h"
 
 #include <QDir>

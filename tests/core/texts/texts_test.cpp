@@ -1,7 +1,7 @@
 #include "core/keys.h"
 #include "core/registry.h"
 #include "core/texts.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 #include "support/settings_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "core/dbconn.h"
 #include "platform/db/database.h"
 #include "platform/ui/tree.h"
-#include "recipes/bltree.h"
+#include "recipes/ui/bltree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #include "calcmini_fixture.h"
 
 #include "core/dbconn.h"
-#include "core/mdimain.h"
+#include "core/ui/mdimain.h"
+#include "core/prices/prices.h"
 #include "core/registry.h"
-#include "costing/fcalcmini.h"
+#include "platform/values/values.h"
+#include "costing/ui/fcalcmini.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,6 +172,28 @@ TEST_F(CalcMiniWindow, FactorVatAndYieldSettingsShapeTheGrid)
     auto f = open();
     cost(*f, "bld00010001");
     EXPECT_EQ(shown(*f, {"сыр"}).mid(3, 2), (QStringList{"Цена", "Цена"}));
+}
+
+TEST_F(CalcMiniWindow, VatTextsGiveTheSamePriceInTheWindowAndInTheMenu)
+{
+    struct Case {
+        const char* rate;
+        const char* shown; // the VAT row's sum; empty: no VAT row
+    };
+    // Борщ costs 3,1 a portion; its mark-up is 0.
+    const Case cases[] = {{"18", "3,658"}, {"18,5", "3,674"}, {"18.5", "3,674"}, {"", ""}, {"abc", ""}};
+    set("bNDS", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        set("dNDS", c.rate);
+        auto f = open();
+        cost(*f, "bld00010001");
+        const QStringList rows = shown(*f, {"сыр", "сум"});
+        const QString vatRow = rows.filter("Цена с НДС").value(0).section('|', 1);
+        EXPECT_EQ(vatRow, QString::fromUtf8(c.shown));
+        const double menuPrice = Get_Price_Bludo(f->Calc_Composition(), 1, 0);
+        EXPECT_EQ(ym::formatNumber(menuPrice, "0.000"), *c.shown ? QString::fromUtf8(c.shown) : QString("3,100"));
+    }
 }
 
 TEST_F(CalcMiniWindow, SalePriceRowCarriesTheSettledMarkUp)

@@ -1,7 +1,7 @@
 #include "costing/rollup.h"
-#include "platform/ui/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/composition.h"
+#include "recipes/model/composition.h"
 
 #include "support/errors.h"
 

@@ -1,4 +1,5 @@
-#include "support/db_fixture.h"
+#include "support/errors.h"
+#include "support/makebase.h"
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"

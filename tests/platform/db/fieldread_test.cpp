@@ -1,4 +1,4 @@
-#include "support/db_fixture.h"
+#include "support/makebase.h"
 #include "support/errors.h"
 
 #include "platform/db/database.h"

@@ -1,0 +1,230 @@
+#include "core/prices/prices.h"
+
+#include "core/dbconn.h"
+#include "core/globals.h"
+#include "core/perevod.h"
+#include "core/options.h"
+#include "menu/outlets/outlets.h"
+#include "platform/db/database.h"
+#include "platform/values/values.h"
+#include "recipes/model/composition.h"
+
+#include <QHash>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A number of the costing base; nullopt when it is Null or an empty text. Texts take "." or ","
+// as the decimal point; another text fails with 13.
+std::optional<double> numberOf(const QVariant& v)
+{
+    if (ym::isNull(v))
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return ym::storedNumber(v);
+}
+
+// An id as a number; nullopt when it is Null or no number, which matches no id.
+std::optional<double> idOf(const QVariant& v)
+{
+    if (ym::isNull(v) || !ym::isNumeric(v))
+        return std::nullopt;
+    return ym::cdbl(v);
+}
+
+// A row of the price table as stored: a supplier's price row or an outlet's rule.
+struct PriceRow {
+    QVariant code, supplier, outlet, price, nac, unit;
+};
+using PriceRows = std::vector<PriceRow>;
+
+// The rows of the price table for the codes, in table order.
+PriceRows readPriceRows(const QVariantList& codes)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    Base_Select(QStringLiteral("1"));
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Price) +
+                                     QStringLiteral(" WHERE KodProd IN (") + marks.join(',') +
+                                     QStringLiteral(") ORDER BY rowid"),
+                                 codes);
+    PriceRows rows;
+    rows.reserve(size_t(q.count()));
+    for (int i = 0; i < q.count(); ++i)
+        rows.push_back({q.field(i, "KodProd").value(), q.field(i, "ID_Sel").value(), q.field(i, "ID_Real").value(),
+                        q.field(i, "Price").value(), q.field(i, "Nac").value(), q.field(i, "EdI").value()});
+    return rows;
+}
+
+double raised(double value, double markup)
+{
+    return ym::checkedResult(value * (100 + markup) / 100);
+}
+
+QString table(const QString& name)
+{
+    return ym::db::quoteIdentifier(name);
+}
+
+// What a Price_Session has read; inactive outside one.
+struct SessionValues {
+    int depth = 0;
+    QHash<qint32, PriceRows> priceRows; // by product code, for the codes prefetched
+    QHash<qint32, double> koef;
+    QHash<qint32, double> outletNac;
+    std::optional<double> globalNac;
+};
+SessionValues g_session;
+
+template <class Read>
+double remembered(QHash<qint32, double>& values, qint32 id, Read read)
+{
+    if (g_session.depth == 0)
+        return read(id);
+    const auto it = values.constFind(id);
+    if (it != values.constEnd())
+        return *it;
+    const double v = read(id);
+    values.insert(id, v);
+    return v;
+}
+
+double globalNac()
+{
+    if (g_session.depth == 0)
+        return Get_GlobalNac();
+    if (!g_session.globalNac)
+        g_session.globalNac = Get_GlobalNac();
+    return *g_session.globalNac;
+}
+
+} // namespace
+
+double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef)
+{
+    if (code == 0)
+        code = 1;
+    // The product's price rows and its outlet rules lie in one table: one query for both.
+    PriceRows fetched;
+    const PriceRows* rows = nullptr;
+    if (g_session.depth > 0) {
+        const auto it = g_session.priceRows.constFind(code);
+        if (it != g_session.priceRows.constEnd())
+            rows = &*it;
+    }
+    if (!rows) {
+        fetched = readPriceRows({code});
+        rows = &fetched;
+    }
+    int priceRows = 0;
+    const PriceRow* priceRow = nullptr;
+    const PriceRow* rule = nullptr; // the outlet's first rule, with or without a mark-up
+    for (const PriceRow& row : *rows) {
+        const std::optional<double> sel = idOf(row.supplier);
+        if (supplier != 0 ? sel && *sel == supplier : sel && *sel > 0)
+            if (++priceRows == 1)
+                priceRow = &row;
+        if (outlet != 0 && !rule) {
+            const std::optional<double> real = idOf(row.outlet);
+            if (real && *real == outlet)
+                rule = &row;
+        }
+    }
+    if (priceRows != 1)
+        return 0;
+
+    double p = numberOf(priceRow->price).value_or(0);
+    if (applyRowNac)
+        if (const auto nac = numberOf(priceRow->nac))
+            p = raised(p, *nac);
+    double k = 1;
+    if (const auto unit = numberOf(priceRow->unit))
+        k = remembered(g_session.koef, ym::clng(*unit), Get_Koef_EdI);
+    if (rule)
+        if (const auto nac = numberOf(rule->nac))
+            p = raised(p, *nac);
+    if (applyKoef)
+        p = ym::checkedResult(k * p);
+    p = raised(p, globalNac());
+    p = raised(p, ym::roundEven(remembered(g_session.outletNac, outlet, Get_Real_Nac)));
+    Base_Select(QStringLiteral("1"));
+    return p;
+}
+
+Price_Session::Price_Session()
+{
+    ++g_session.depth;
+}
+
+Price_Session::~Price_Session()
+{
+    if (--g_session.depth == 0)
+        g_session = SessionValues{};
+}
+
+void Price_Session::prefetch(const QList<qint32>& codes)
+{
+    QVariantList wanted;
+    for (qint32 code : codes) {
+        const qint32 c = code == 0 ? 1 : code;
+        if (!g_session.priceRows.contains(c)) {
+            g_session.priceRows.insert(c, {});
+            wanted.append(c);
+        }
+    }
+    if (wanted.isEmpty())
+        return;
+    try {
+        for (PriceRow& row : readPriceRows(wanted))
+            if (const auto c = idOf(row.code))
+                g_session.priceRows[ym::clng(*c)].push_back(std::move(row));
+    } catch (const ym::VbError&) {
+        // Each price then reads its own rows, and reports its own failure.
+        for (const QVariant& c : wanted)
+            g_session.priceRows.remove(c.toInt());
+    }
+}
+
+double Get_Koef_EdI(qint32 unit)
+{
+    Base_Select(QStringLiteral("1"));
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + table(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
+    if (q.count() != 1)
+        return 1;
+    // An empty coefficient is taken as no coefficient.
+    return numberOf(q.field(0, "Koef").value()).value_or(1);
+}
+
+double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
+{
+    VbArray<colBludo>& sostav = composition.Menu_Sostav;
+    if (index > sostav.UBound())
+        return 0;
+    colBludo& lines = sostav(index);
+    if (lines.Count() == 0)
+        return 0;
+    double s = 0;
+    for (int i = 1; i <= lines.Count(); ++i) {
+        const clsProds& line = *lines.Item(i)->clsProds();
+        const qint32 code = ym::clng(line.KodNumber());
+        if (Is_Perevod(code))
+            s += Perevod_Val(line.Brutto(), code) * ym::vbDiv(line.En(), line.Brutto());
+        else
+            s += line.En();
+    }
+    s = ym::checkedResult(s);
+    if (markup != 0)
+        s = raised(s, markup);
+    if (const double vat = Vat_Percent(); vat != 0)
+        s = raised(s, vat);
+    return s;
+}
+
+double Get_Price_Bludo(qint32 index, double markup)
+{
+    return Get_Price_Bludo(Program_Composition(), index, markup);
+}

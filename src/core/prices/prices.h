@@ -1,0 +1,43 @@
+#pragma once
+// Prices: a product's price for an outlet, the sale price of a dish line, the global mark-up and
+// a unit's coefficient. Mark-ups m in per cent are applied as x * (100 + m) / 100; nothing here
+// rounds a price.
+#include <QList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include "core/options.h" // Get_GlobalNac, Vat_Percent
+
+class Composition;
+
+// The price of a product from its price row: the row of supplier (0: the product's only row with
+// a supplier), 0 unless exactly one row matches. Raised by the row's own mark-up (applyRowNac),
+// by the product's rule for the outlet, times the unit's coefficient (applyKoef), then by the
+// global mark-up and last by the outlet's own mark-up rounded to a whole per cent. Code 0 is
+// priced as code 1. Leaves connection 1 current.
+double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef);
+
+// While one lives, Get_Price_Prod keeps the unit coefficients, outlet mark-ups and the global
+// mark-up it has read, so that the lines of one dish ask for each only once, and takes the
+// price rows of prefetched products from one query. For one costing, during which nothing else
+// can change those tables.
+class Price_Session {
+public:
+    Price_Session();
+    ~Price_Session();
+    // Reads the price rows of all the products at once (code 0 meaning 1, as in Get_Price_Prod).
+    // Never fails: on a failure each price reads its own rows.
+    void prefetch(const QList<qint32>& codes);
+    Price_Session(const Price_Session&) = delete;
+    Price_Session& operator=(const Price_Session&) = delete;
+};
+
+// The sale price of dish line index of a composition: the sum of its product lines' costs (a
+// piece-counted product's cost per piece), raised by markup and by the VAT (Vat_Percent).
+// 0 past the last element or for an element without lines.
+double Get_Price_Bludo(Composition& composition, qint32 index, double markup);
+// The same on the program's composition.
+double Get_Price_Bludo(qint32 index, double markup);
+
+// The coefficient of a unit (per unit to per gram); 1 unless exactly one unit row has the id.
+double Get_Koef_EdI(qint32 unit);

@@ -1,0 +1,8 @@
+#pragma once
+// The program's start with its main window.
+#include <QStringList>
+
+// Runs the start-up (Start_Up), makes the main window, resets the composition, checks the
+// per-dish mark-up table and shows the window maximised with the ready message. args are the
+// command-line arguments after the program name. False when the program ends.
+bool Main(const QStringList& args);

@@ -1,0 +1,337 @@
+#include "core/ui/mdimain.h"
+
+#include "core/errbox.h"
+#include "core/excelhelp.h"
+#include "core/ui/frmabout2.h"
+#include "core/ui/frmfeat.h"
+#include "core/globals.h"
+#include "core/ui/qtentry.h"
+#include "platform/values/values.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+// Resources of a static library are registered by name.
+static void initIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+mdiMain* Main_Form = nullptr;
+
+namespace {
+
+struct Registry {
+    QMap<QString, Window_Factory> windows;
+    QMap<QString, std::function<void()>> actions;
+    QList<QPointer<mdiMain>> frames;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+void refreshFrames()
+{
+    for (const auto& f : registry().frames)
+        if (f)
+            f->Refresh_Commands();
+}
+
+// The template each template command opens for editing.
+QString templateOf(const QString& command)
+{
+    static const QMap<QString, QString> templates = {{QStringLiteral("mEditCalc"), QStringLiteral("calc.xltx")},
+                                                     {QStringLiteral("mEditMenu"), QStringLiteral("menucalc.xltx")},
+                                                     {QStringLiteral("naryad"), QStringLiteral("naryad.xltx")}};
+    return templates.value(command);
+}
+
+// Commands the core itself serves, always available.
+bool isBuiltIn(const QString& command)
+{
+    return command == QLatin1String("Feat_Sys") || command == QLatin1String("about") ||
+           !templateOf(command).isEmpty();
+}
+
+// The program's pictures are SVG resources.
+QIcon icon(const char* name)
+{
+    static const bool registered = (initIcons(), true);
+    Q_UNUSED(registered);
+    return QIcon(QStringLiteral(":/icons/") + QLatin1String(name) + QStringLiteral(".svg"));
+}
+
+} // namespace
+
+QIcon Program_Icon()
+{
+    return icon("program");
+}
+
+void Register_Window(const QString& command, Window_Factory factory)
+{
+    registry().actions.remove(command);
+    registry().windows.insert(command, std::move(factory));
+    refreshFrames();
+}
+
+void Register_Action(const QString& command, std::function<void()> action)
+{
+    registry().windows.remove(command);
+    registry().actions.insert(command, std::move(action));
+    refreshFrames();
+}
+
+bool Command_Registered(const QString& command)
+{
+    return registry().windows.contains(command) || registry().actions.contains(command);
+}
+
+void Clear_Commands()
+{
+    registry().windows.clear();
+    registry().actions.clear();
+    refreshFrames();
+}
+
+mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
+{
+    registry().frames.append(this);
+    setObjectName(QStringLiteral("mdiMain"));
+    setWindowTitle(QStringLiteral("Сметрия"));
+    setWindowIcon(Program_Icon());
+    resize(Twips(8400), Twips(6855));
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub || sub == m_lastActive)
+            return;
+        m_lastActive = sub;
+        if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
+            QMetaObject::invokeMethod(w, "Form_Activate");
+    });
+
+    pMain = new QStatusBar(this);
+    pMain->setObjectName(QStringLiteral("pMain"));
+    setStatusBar(pMain);
+    lblMEss = new QLabel(pMain);
+    lblMEss->setObjectName(QStringLiteral("lblMEss"));
+    lblMEss->setFixedWidth(Twips(7575)); // the status line keeps its width
+    pMain->addWidget(lblMEss);
+    Set_Status_Label(lblMEss);
+
+    auto submenu = [this](QWidget* owner, const QString& name, const QString& caption) {
+        QMenu* m = owner == menuBar() ? menuBar()->addMenu(caption) : static_cast<QMenu*>(owner)->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        m_commands.insert(name, m->menuAction());
+        return m;
+    };
+
+    base = submenu(menuBar(), QStringLiteral("base"), QStringLiteral("&Базы"));
+    base_prod = addCommand(base, QStringLiteral("base_prod"), QStringLiteral("&Продукты"), Qt::Key_F2);
+    Postavshiki = addCommand(base, QStringLiteral("Поставщики"), QStringLiteral("Постав&щики"), Qt::Key_F3);
+    base_client = addCommand(base, QStringLiteral("base_client"), QStringLiteral("&Клиенты"), {}, false);
+    nakl = addCommand(base, QStringLiteral("nakl"), QStringLiteral("&Накладные"), {}, false);
+    base->addSeparator();
+    Prod_Svod = addCommand(base, QStringLiteral("Prod_Svod"), QStringLiteral("&Сводная ведомость продуктов"));
+    base->addSeparator();
+    mDopBase = submenu(base, QStringLiteral("mDopBase"), QStringLiteral("Дополнительные базы"));
+    mDopBB = addCommand(mDopBase, QStringLiteral("mDopBB"), QStringLiteral("Блюд"));
+    mDopProd = addCommand(mDopBase, QStringLiteral("mDopProd"), QStringLiteral("Продуктов"));
+    calc_base = addCommand(mDopBase, QStringLiteral("calc_base"), QStringLiteral("Калькуляций"));
+
+    deistv = submenu(menuBar(), QStringLiteral("deistv"), QStringLiteral("&Действия"));
+    Menu = addCommand(deistv, QStringLiteral("Menu"), QStringLiteral("&Меню"), Qt::Key_F5);
+    post = addCommand(deistv, QStringLiteral("post"), QStringLiteral("&Поставка"), {}, false);
+    mnuCalcMini = addCommand(deistv, QStringLiteral("mnuCalcMini"), QStringLiteral("Предварительная &сметрия"));
+
+    otch = submenu(menuBar(), QStringLiteral("otch"), QStringLiteral("&Отчеты"));
+    menu_svod = addCommand(otch, QStringLiteral("menu_svod"), QStringLiteral("&Меню за период"));
+
+    Feat = submenu(menuBar(), QStringLiteral("Feat"), QStringLiteral("&Настройки"));
+    Feat_Sys = addCommand(Feat, QStringLiteral("Feat_Sys"), QStringLiteral("&Настройки"), Qt::Key_F6);
+    Feat->addSeparator();
+    Menu_Rename = addCommand(Feat, QStringLiteral("Menu_Rename"), QStringLiteral("Варианты меню"));
+    Rename_Menu = addCommand(Feat, QStringLiteral("Rename_Menu"), QStringLiteral("Варианты меню_старое"), {}, false);
+    real = addCommand(Feat, QStringLiteral("real"), QStringLiteral("Точки реализации"));
+
+    mService = submenu(menuBar(), QStringLiteral("mService"), QStringLiteral("Сервис"));
+    mRedTemp = submenu(mService, QStringLiteral("mRedTemp"), QStringLiteral("Редактирование шаблонов"));
+    mEditCalc = addCommand(mRedTemp, QStringLiteral("mEditCalc"), QStringLiteral("Калькуляционная карта"));
+    mEditMenu = addCommand(mRedTemp, QStringLiteral("mEditMenu"), QStringLiteral("Меню"));
+    naryad = addCommand(mRedTemp, QStringLiteral("naryad"), QStringLiteral("Наряд на закупку"));
+
+    help = submenu(menuBar(), QStringLiteral("help"), QStringLiteral("С&правка"));
+    about = addCommand(help, QStringLiteral("about"), QStringLiteral("&О программе"));
+
+    // The menu window's trees take 22 (collection), 23 (dish), 24 (menu, product line),
+    // 27 (recipe base) and 28 (group).
+    imlMainV.Add(22, icon("book"));
+    imlMainV.Add(23, icon("dish"));
+    imlMainV.Add(24, icon("page"));
+    imlMainV.Add(27, icon("base"));
+    imlMainV.Add(28, icon("folder"));
+    imlMain.Add(1, icon("product"));
+    imlMain.Add(2, icon("tag"));
+    imlMain.Add(3, icon("folder"));
+    imlMain.Add(4, icon("page"));
+
+    Refresh_Commands();
+    Update_Cap();
+}
+
+mdiMain::~mdiMain()
+{
+    registry().frames.removeAll(this);
+    registry().frames.removeAll(nullptr);
+    if (Main_Form == this)
+        Main_Form = nullptr;
+}
+
+QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                             const QKeySequence& shortcut, bool visible)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    // The shortcuts work while the frame or any of its child windows is active.
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setVisible(visible);
+    connect(a, &QAction::triggered, this, [this, name] {
+        // A window that fails to load must not take the program down with it.
+        try {
+            Run_Command(name);
+        } catch (const ym::VbError& e) {
+            Err_Message(QStringLiteral("Ошибка выполнения функции:") + e.description(), objectName(), name,
+                        e.number());
+        }
+    });
+    m_commands.insert(name, a);
+    return a;
+}
+
+void mdiMain::Update_Cap()
+{
+    setWindowTitle(QStringLiteral("Сметрия [") + File_Calc + QLatin1Char(']'));
+}
+
+void mdiMain::Refresh_Commands()
+{
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        if (!it.value()->menu())
+            it.value()->setEnabled(isBuiltIn(it.key()) || Command_Registered(it.key()));
+}
+
+frmAbout2* mdiMain::About_Box() const
+{
+    return m_about.data();
+}
+
+QAction* mdiMain::Command_Action(const QString& command) const
+{
+    return m_commands.value(command);
+}
+
+bool mdiMain::Run_Command(const QString& command)
+{
+    if (command == QLatin1String("Feat_Sys")) {
+        showChild(command, [] { return new frmFeat; });
+        return true;
+    }
+    if (command == QLatin1String("about")) {
+        showAbout();
+        return true;
+    }
+    if (const auto w = registry().windows.find(command); w != registry().windows.end()) {
+        const Window_Factory factory = w.value(); // the registry may change while it runs
+        showChild(command, factory);
+        return true;
+    }
+    if (const auto a = registry().actions.find(command); a != registry().actions.end()) {
+        const auto action = a.value();
+        action();
+        return true;
+    }
+    if (const QString file = templateOf(command); !file.isEmpty()) {
+        Edit_Template(file);
+        return true;
+    }
+    return false;
+}
+
+QMdiSubWindow* mdiMain::Sub_Window_Of(const QString& command) const
+{
+    return m_open.value(command).data();
+}
+
+QWidget* mdiMain::Window_Of(const QString& command) const
+{
+    QMdiSubWindow* sub = Sub_Window_Of(command);
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget* mdiMain::showChild(const QString& command, const Window_Factory& factory)
+{
+    if (QMdiSubWindow* open = Sub_Window_Of(command)) {
+        if (open->isMinimized())
+            open->showNormal();
+        open->show();
+        mdiArea->setActiveSubWindow(open);
+        open->raise();
+        return open->widget();
+    }
+    QWidget* w = factory();
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Qt::WindowFlags flags = Qt::SubWindow;
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    if (fixed) // a fixed dialog: title and close button only
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+    QMdiSubWindow* sub = mdiArea->addSubWindow(w, flags);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(w->windowIcon().isNull() ? Program_Icon() : w->windowIcon());
+    if (fixed)
+        sub->setFixedSize(sub->sizeHint());
+    m_open.insert(command, sub);
+    sub->show();
+    mdiArea->setActiveSubWindow(sub);
+    return w;
+}
+
+void mdiMain::showAbout()
+{
+    if (!m_about) {
+        m_about = new frmAbout2(this);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void mdiMain::closeEvent(QCloseEvent* event)
+{
+    // Each child gets its own close event and may refuse; then the frame stays open.
+    mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (!sub->isHidden()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_about)
+        m_about->close();
+    event->accept();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Window placement kept in the section of a window's caption.
+#include <QString>
+
+class QWidget;
+
+// The window placement operations work on a form: an MDI child's placement is that of its
+// sub-window. Sizes and positions are stored in twips (15 to a pixel).
+// The active window: the active MDI child of the active window, else the active window.
+QWidget* Active_Form();
+// Saves "WindowState" and, unless maximised or minimised, "Height", "Width", "Top", "Left" of
+// form (the active window when null) in the section of its caption. Empty app = Reg_App_Name.
+void Save_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
+// Restores the stored placement of form (the active window when null).
+void Load_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
+
+// The convention of windows that keep their placement: call loaded() from the load handler
+// (restores the placement) and resized() from the resize handler (saves it, except for the
+// first resize after loading).
+class Form_Pos_Keeper {
+public:
+    void loaded(QWidget* form);
+    void resized(QWidget* form);
+
+private:
+    bool m_justLoaded = false;
+};

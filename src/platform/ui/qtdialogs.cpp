@@ -1,0 +1,96 @@
+#include "platform/ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace ym::ui {
+
+namespace {
+
+QString shown(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace('\r', '\n');
+    return text;
+}
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? appTitle() : title;
+}
+
+} // namespace
+
+int QtDialogs::msgBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    // Plain text: a message that holds "<" is never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown(text));
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B { QMessageBox::StandardButton b; int answer; };
+    QList<B> buttons;
+    switch (style & 7) {
+    case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbAbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+        break;
+    case vbYesNoCancel:
+        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+    default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const B& b : buttons)
+        all |= b.b;
+    box.setStandardButtons(all);
+    const int def = (style & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons[def].b);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const B& b : buttons)
+        if (b.b == clicked)
+            return b.answer;
+    // Closed by Esc or the window's close button.
+    for (const B& b : buttons)
+        if (b.answer == vbCancel || b.answer == vbNo)
+            return b.answer;
+    return buttons.first().answer;
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(shown(prompt));
+    box.setTextValue(defaultText);
+    if (auto* label = box.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+std::optional<QString> QtDialogs::browseForFolder(const QString& title, const QString& startFolder)
+{
+    const QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), shown(title), startFolder);
+    if (d.isEmpty())
+        return std::nullopt;
+    return d;
+}
+
+} // namespace ym::ui

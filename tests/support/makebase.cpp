@@ -1,0 +1,16 @@
+#include "support/makebase.h"
+
+#include "platform/db/database.h"
+
+#include <QDir>
+
+namespace ym::test {
+
+QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
+{
+    const QString path = QDir(dir).filePath(fileName);
+    ym::db::executeScript(path, sql, true);
+    return path;
+}
+
+} // namespace ym::test
