@@ -1,10 +1,13 @@
 #include "platform/shell/shell.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -135,11 +138,43 @@ QString findFileNoCase(const QString& path)
     return fileExists(cur) ? cur : QString();
 }
 
+namespace {
+
+// Whether the desktop names a program for the file's type. A folder always has one; without
+// the desktop's tools the answer is no.
+bool desktopHasProgramFor(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const auto ask = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("xdg-mime"), args);
+        if (!p.waitForFinished(3000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString type = ask({QStringLiteral("query"), QStringLiteral("filetype"), path});
+    return !type.isEmpty() && !ask({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
+bool desktopOpen(const QString& path)
+{
+    return desktopHasProgramFor(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
 bool openInDesktop(const QString& path)
 {
-    if (g_opener)
-        return g_opener(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool opened = g_opener ? g_opener(path) : desktopOpen(path);
+    if (!opened) {
+        const QFileInfo fi(path);
+        ym::ui::MsgBox(QStringLiteral("Не удалось открыть «%1» в программе рабочего стола: для файлов этого "
+                                      "типа не назначена программа, или она не запустилась.\rФайл лежит в папке: %2")
+                           .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath())),
+                       ym::ui::vbExclamation | ym::ui::vbOKOnly);
+    }
+    return opened;
 }
 
 void setOpener(std::function<bool(const QString&)> opener)

@@ -25,7 +25,8 @@ bool makeWritable(const QString& path);
 // folders) match it without regard to letter case; empty when there is none.
 QString findFileNoCase(const QString& path);
 
-// Opens a file or folder in the desktop's program for it; never through a shell command.
+// Opens a file or folder in the desktop's program for it; never through a shell command. When
+// that fails (no program for the file's type) the user is told which file and where it lies.
 bool openInDesktop(const QString& path);
 // Replaces the opener openInDesktop uses (tests); an empty function restores the desktop's.
 void setOpener(std::function<bool(const QString&)> opener);

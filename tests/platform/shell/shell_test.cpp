@@ -1,4 +1,5 @@
 #include "platform/shell/shell.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,14 +104,33 @@ TEST_F(Folder, SecondCopyIsSeenWhileFirstHoldsTheLock)
     releaseCopyLock();
 }
 
-TEST(Shell, OpensThroughReplaceableOpener)
+TEST(Shell, OpensThroughReplaceableOpenerAndTellsWhatFailedWhere)
 {
+    ym::ui::ScriptedDialogs dlg;
     QStringList opened;
     setOpener([&](const QString& p) { opened.append(p); return p.endsWith(".xlsx"); });
     EXPECT_TRUE(openInDesktop("/tmp/a b.xlsx"));
-    EXPECT_FALSE(openInDesktop("/tmp/x;rm -rf y"));
+    EXPECT_TRUE(dlg.boxes().isEmpty());
+    EXPECT_FALSE(openInDesktop("/tmp/Шаблоны/calc.xltx"));
     setOpener({});
-    EXPECT_EQ(opened, (QStringList{"/tmp/a b.xlsx", "/tmp/x;rm -rf y"}));
+    EXPECT_EQ(opened, (QStringList{"/tmp/a b.xlsx", "/tmp/Шаблоны/calc.xltx"}));
+    ASSERT_EQ(dlg.boxes().size(), 1);
+    EXPECT_TRUE(dlg.last().text.contains("«calc.xltx»"));
+    EXPECT_TRUE(dlg.last().text.contains("/tmp/Шаблоны"));
+}
+
+TEST(Shell, DesktopWithoutAProgramForTheTypeIsReported)
+{
+    ym::ui::ScriptedDialogs dlg;
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("данные.неведомое");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    EXPECT_FALSE(openInDesktop(path));
+    ASSERT_EQ(dlg.boxes().size(), 1);
+    EXPECT_TRUE(dlg.last().text.contains("«данные.неведомое»"));
 }
 
 TEST(Shell, NormPathTurnsBackslashes)
