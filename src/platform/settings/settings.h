@@ -1,8 +1,8 @@
 #pragma once
 // The per-user settings store: application -> section -> key -> raw text value.
 // Section and key names compare without regard to case; a write keeps the spelling already
-// stored. A section "A\B" is section B nested in A. The whole store is kept in memory after the
-// first read and written atomically on every change.
+// stored. A section "A\B" is section B nested in A. Reads see changes that other running
+// copies or hand edits made to the file; every change is written at once (store.h).
 #include <QList>
 #include <QPair>
 #include <QString>

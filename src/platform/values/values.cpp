@@ -13,12 +13,14 @@ VbError::VbError(int number, const QString& description)
 QString errorDescription(int number)
 {
     switch (number) {
-    case errOverflow: return QStringLiteral("Overflow");
-    case errSubscript: return QStringLiteral("Subscript out of range");
-    case errDivByZero: return QStringLiteral("Division by zero");
-    case errTypeMismatch: return QStringLiteral("Type mismatch");
-    case errInvalidNull: return QStringLiteral("Invalid use of Null");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case errInvalidCall: return QStringLiteral("Недопустимый вызов процедуры или аргумент");
+    case errOverflow: return QStringLiteral("Переполнение");
+    case errSubscript: return QStringLiteral("Индекс вне допустимого диапазона");
+    case errDivByZero: return QStringLiteral("Деление на ноль");
+    case errTypeMismatch: return QStringLiteral("Несоответствие типа");
+    case errPathAccess: return QStringLiteral("Ошибка доступа к пути или файлу");
+    case errInvalidNull: return QStringLiteral("Недопустимое использование Null");
+    default: return QStringLiteral("Ошибка, определяемая приложением или объектом");
     }
 }
 

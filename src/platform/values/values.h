@@ -23,15 +23,17 @@ private:
 
 // Runtime error numbers the program reacts to.
 enum VbErrNo {
+    errInvalidCall = 5,
     errOverflow = 6,
     errSubscript = 9,
     errDivByZero = 11,
     errTypeMismatch = 13,
+    errPathAccess = 75,
     errInvalidNull = 94,
 };
 
 [[noreturn]] void raise(int number, const QString& description = QString());
-// The runtime's own description of its numbers ("Overflow", "Division by zero", ...).
+// The description of a runtime number, in Russian ("Переполнение", "Деление на ноль", ...).
 QString errorDescription(int number);
 
 // The zero of the date scale, 30.12.1899 00:00:00.

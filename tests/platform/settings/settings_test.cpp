@@ -1,8 +1,10 @@
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
+#include "platform/settings/store.h"
 #include "support/settings_fixture.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 using namespace ym::settings;
@@ -146,8 +148,7 @@ TEST(SettingsStore, UnreadableFilesReadEmptyAndAreKeptAside)
         QByteArray(),                        // empty
         QByteArray("\x00\x01\x02garbage", 10), // binary
         QByteArray("\xff\xfe[Calc]\nk=v\n"),   // not UTF-8
-        QByteArray("k=v\n[Calc]\n"),           // a value outside any section
-        QByteArray("[Calc]\njust words\n"),    // a line of no known kind
+        QByteArray("[Calc]\nk=v\0\n", 12),     // a NUL inside
     };
     for (const QByteArray& bytes : files) {
         TempSettings t;
@@ -193,4 +194,142 @@ TEST(SettingsStore, FixtureRestoresThePreviousFile)
     }
     EXPECT_EQ(storeFile(), outer);
     EXPECT_TRUE(defaultStoreFile().endsWith(QStringLiteral("/smetria/settings.conf")));
+}
+
+TEST(SettingsStore, RunningCopiesKeepEachOthersChanges)
+{
+    TempSettings t;
+    Store a(t.path()), b(t.path());
+    a.save(App, QStringLiteral("Calc"), QStringLiteral("bNDS"), QStringLiteral("0"));
+    EXPECT_EQ(b.get(App, QStringLiteral("Calc"), QStringLiteral("bNDS")), QStringLiteral("0"));
+    b.save(App, QStringLiteral("Calc"), QStringLiteral("bNDS"), QStringLiteral("1"));
+    a.save(App, QStringLiteral("Меню"), QStringLiteral("Width"), QStringLiteral("9000"));
+    EXPECT_EQ(a.get(App, QStringLiteral("Calc"), QStringLiteral("bNDS")), QStringLiteral("1"));
+    Store c(t.path());
+    EXPECT_EQ(c.get(App, QStringLiteral("Calc"), QStringLiteral("bNDS")), QStringLiteral("1"));
+    EXPECT_EQ(c.get(App, QStringLiteral("Меню"), QStringLiteral("Width")), QStringLiteral("9000"));
+    b.remove(App, QStringLiteral("Меню"), QStringLiteral("Width"));
+    a.save(App, QStringLiteral("Calc"), QStringLiteral("bLongPrice"), QStringLiteral("1"));
+    EXPECT_TRUE(c.all(App, QStringLiteral("Меню")).isEmpty());
+    EXPECT_EQ(c.all(App, QStringLiteral("Calc")).size(), 2);
+}
+
+TEST(SettingsStore, HandEditsWhileRunningAreReadAndKept)
+{
+    TempSettings t;
+    const QString rules = QStringLiteral("Перевод");
+    writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Перевод]\nЯйца=14;40;1\n").toUtf8());
+    ASSERT_EQ(GetAllSettings(App, rules).size(), 1);
+    // Rewritten in place in quick turns with the same size: within one tick of the file
+    // system's clock only the content tells the change.
+    for (int i = 0; i < 10; ++i) {
+        writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Перевод]\nЯйца=14;5%1;1\n").arg(i).toUtf8());
+        EXPECT_EQ(GetSetting(App, rules, QStringLiteral("Яйца")), QStringLiteral("14;5%1;1").arg(i));
+    }
+    writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Перевод]\nЯйца=14;50;1\nСыр=7;20;1\n").toUtf8());
+    EXPECT_EQ(GetAllSettings(App, rules).size(), 2);
+    SaveSetting(App, QStringLiteral("Calc"), QStringLiteral("k"), QStringLiteral("v"));
+    reread(t);
+    EXPECT_EQ(GetSetting(App, rules, QStringLiteral("Сыр")), QStringLiteral("7;20;1"));
+    QFile::remove(t.path());
+    EXPECT_TRUE(GetAllSettings(App, rules).isEmpty());
+}
+
+TEST(SettingsStore, ASaveWaitsForTheLockOfAnotherCopy)
+{
+    TempSettings t;
+    SaveSetting(App, QStringLiteral("Calc"), QStringLiteral("k"), QStringLiteral("v"));
+    const QString before = fileText(t.path());
+    QLockFile other(t.path() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    Store s(t.path(), 50);
+    try {
+        s.save(App, QStringLiteral("Calc"), QStringLiteral("k"), QStringLiteral("w"));
+        ADD_FAILURE() << "no failure";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(e.description().contains(t.path())) << e.description().toStdString();
+    }
+    EXPECT_EQ(fileText(t.path()), before);
+    other.unlock();
+    s.save(App, QStringLiteral("Calc"), QStringLiteral("k"), QStringLiteral("w"));
+    EXPECT_EQ(GetSetting(App, QStringLiteral("Calc"), QStringLiteral("k")), QStringLiteral("w"));
+}
+
+TEST(SettingsStore, BadLinesAreSkippedAndKeptInPlace)
+{
+    TempSettings t;
+    const QString text = QStringLiteral("[[Яствомер]]\nстрока вне раздела=1\n[Calc]\nk=1\njust words\n=no key\n[]\n"
+                                        "\"unclosed=2\nn=2\n");
+    writeFile(t.path(), text.toUtf8());
+    const auto all = GetAllSettings(App, QStringLiteral("Calc"));
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0], qMakePair(QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_EQ(all[1], qMakePair(QStringLiteral("n"), QStringLiteral("2")));
+    SaveSetting(App, QStringLiteral("Calc"), QStringLiteral("k"), QStringLiteral("5"));
+    EXPECT_EQ(fileText(t.path()), QString(text).replace(QStringLiteral("k=1"), QStringLiteral("k=5")));
+    EXPECT_FALSE(QFile::exists(t.path() + QStringLiteral(".bad")));
+}
+
+TEST(SettingsStore, EditsKeepTheRestOfAHandWrittenFile)
+{
+    TempSettings t;
+    writeFile(t.path(), QStringLiteral("; мои правила\r\n[[Яствомер]]\r\n[Перевод]\r\n  z = 101;40;1\r\n# яйца\r\n"
+                                       "Яйца=14;40;1\r\n\r\n[Calc]\r\nbNDS=0\r\n").toUtf8());
+    SaveSetting(App, QStringLiteral("Перевод"), QStringLiteral("Сыр"), QStringLiteral("7;20;1"));
+    SaveSetting(App, QStringLiteral("calc"), QStringLiteral("BNDS"), QStringLiteral("1"));
+    SaveSetting(App, QStringLiteral("Меню"), QStringLiteral("Width"), QStringLiteral("9000"));
+    DeleteSetting(App, QStringLiteral("Перевод"), QStringLiteral("Z"));
+    EXPECT_EQ(fileText(t.path()), QStringLiteral("; мои правила\r\n[[Яствомер]]\r\n[Перевод]\r\n# яйца\r\n"
+                                                 "Яйца=14;40;1\r\nСыр=7;20;1\r\n\r\n[Calc]\r\nbNDS=1\r\n"
+                                                 "\r\n[Меню]\r\nWidth=9000\r\n"));
+}
+
+TEST(SettingsStore, ValuesReadAsWrittenAndLineBreaksAreEscaped)
+{
+    struct Case { const char* line; QString key; QString value; };
+    const Case read[] = {
+        {"k=\"x\"", QStringLiteral("k"), QStringLiteral("\"x\"")},
+        {"k=C:\\new\\", QStringLiteral("k"), QStringLiteral("C:\\new\\")},
+        {"k= a ", QStringLiteral("k"), QStringLiteral(" a ")},
+        {"k=a=b", QStringLiteral("k"), QStringLiteral("a=b")},
+        {"k=", QStringLiteral("k"), QString()},
+        {"\"k\"=\"a\\r\\nb \\\\ \\\"\"", QStringLiteral("k"), QStringLiteral("a\r\nb \\ \"")},
+        {"\"k = 1\" = \"v\"", QStringLiteral("k = 1"), QStringLiteral("v")},
+        {"\"k\"=raw", QStringLiteral("k"), QStringLiteral("raw")},
+    };
+    for (const Case& c : read) {
+        TempSettings t;
+        writeFile(t.path(), QByteArray("[Calc]\n") + c.line + "\n");
+        const auto all = GetAllSettings(App, QStringLiteral("Calc"));
+        ASSERT_EQ(all.size(), 1) << c.line;
+        EXPECT_EQ(all[0], qMakePair(c.key, c.value)) << c.line;
+    }
+    const Case written[] = {
+        {"k=\"x\"", QStringLiteral("k"), QStringLiteral("\"x\"")},
+        {"k=C:\\new\\", QStringLiteral("k"), QStringLiteral("C:\\new\\")},
+        {"\"k\"=\"a\\r\\nb\"", QStringLiteral("k"), QStringLiteral("a\r\nb")},
+        {"\"odd = key\"=\"v\"", QStringLiteral("odd = key"), QStringLiteral("v")},
+        {"\"k\"=\"a\\0b\"", QStringLiteral("k"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+    };
+    for (const Case& c : written) {
+        TempSettings t;
+        SaveSetting(App, QStringLiteral("Calc"), c.key, c.value);
+        EXPECT_TRUE(fileText(t.path()).contains(QLatin1Char('\n') + QString::fromUtf8(c.line) + QLatin1Char('\n')))
+            << c.line << "\n" << fileText(t.path()).toStdString();
+        reread(t);
+        EXPECT_EQ(GetSetting(App, QStringLiteral("Calc"), c.key), c.value) << c.line;
+    }
+}
+
+TEST(SettingsStore, FailuresAreDescribedInRussian)
+{
+    TempSettings t;
+    try {
+        SaveSetting(App, QStringLiteral("Calc"), QString(), QStringLiteral("v"));
+        ADD_FAILURE() << "no failure";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), 5);
+        EXPECT_EQ(e.description(), QStringLiteral("Недопустимый вызов процедуры или аргумент"));
+    }
 }

@@ -49,6 +49,36 @@ TEST(Values, FailuresCarryTheRuntimeNumbers)
     EXPECT_EQ(number([] { cdbl(QVariant()); }), 94);
 }
 
+TEST(Values, FailuresAreDescribedInRussian)
+{
+    struct Case { int number; const char* text; };
+    const Case cases[] = {
+        {5, "Недопустимый вызов процедуры или аргумент"},
+        {6, "Переполнение"},
+        {9, "Индекс вне допустимого диапазона"},
+        {11, "Деление на ноль"},
+        {13, "Несоответствие типа"},
+        {75, "Ошибка доступа к пути или файлу"},
+        {94, "Недопустимое использование Null"},
+        {12345, "Ошибка, определяемая приложением или объектом"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorDescription(c.number), QString::fromUtf8(c.text)) << c.number;
+        try {
+            ym::raise(c.number);
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.text));
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+    try {
+        cdbl(QStringLiteral("abc"));
+        ADD_FAILURE() << "no failure";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Несоответствие типа"));
+    }
+}
+
 TEST(Values, TextsUseTheDecimalComma)
 {
     EXPECT_EQ(numberText(12.5), QStringLiteral("12,5"));
