@@ -1,5 +1,6 @@
 #include "platform/values/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -354,10 +355,150 @@ QString formatNumber(double x, int decimals)
     return out;
 }
 
+namespace {
+
+// One section of a number pattern, split into its literal texts and its digit placeholders.
+struct NumberPattern {
+    QString prefix, suffix;
+    int minInt = 0;     // "0" before the point
+    int minDec = 0;     // "0" after the point
+    int maxDec = 0;     // "0" and "#" after the point
+    bool point = false; // the pattern has a decimal point: shown even with no decimals after it
+    bool grouping = false;
+    bool percent = false;
+    bool digits = false; // any placeholder at all
+};
+
+// The sections of a pattern split at ";" outside quotes.
+QStringList patternSections(const QString& pattern)
+{
+    QStringList out(QString{});
+    bool quoted = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == u'\\' && !quoted && i + 1 < pattern.size()) {
+            out.last() += c;
+            out.last() += pattern[++i];
+            continue;
+        }
+        if (c == u';' && !quoted)
+            out.append(QString{});
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+NumberPattern readPattern(const QString& section)
+{
+    NumberPattern p;
+    bool inNumber = false, afterNumber = false, quoted = false;
+    auto literal = [&](QChar c) { (afterNumber ? p.suffix : p.prefix) += c; };
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                literal(c);
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+            if (inNumber)
+                afterNumber = true;
+            continue;
+        }
+        if (c == u'\\') {
+            if (inNumber)
+                afterNumber = true;
+            if (i + 1 < section.size())
+                literal(section[++i]);
+            continue;
+        }
+        const bool placeholder = c == u'0' || c == u'#';
+        if (!afterNumber && (placeholder || c == u'.' || (c == u',' && inNumber))) {
+            inNumber = true;
+            if (c == u'.') {
+                p.point = true;
+            } else if (c == u',') {
+                if (!p.point)
+                    p.grouping = true;
+            } else {
+                p.digits = true;
+                if (p.point) {
+                    ++p.maxDec;
+                    if (c == u'0')
+                        p.minDec = p.maxDec;
+                } else if (c == u'0') {
+                    ++p.minInt;
+                }
+            }
+            continue;
+        }
+        if (c == u'%')
+            p.percent = true;
+        if (inNumber)
+            afterNumber = true;
+        literal(c);
+    }
+    return p;
+}
+
+// Digits grouped by three from the right with the Russian separator (a no-break space).
+QString grouped(const QString& digits)
+{
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QChar(0x00A0);
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
 QString formatNumber(double x, const QString& pattern)
 {
-    const int dot = pattern.indexOf('.');
-    return formatNumber(x, dot < 0 ? 0 : int(pattern.size() - dot - 1));
+    if (pattern.isEmpty())
+        return numberText(x);
+    const QStringList sections = patternSections(pattern);
+    // "positive;negative;zero": the negative section shows the value without its sign.
+    QString section = sections[0];
+    bool sign = x < 0;
+    if (x < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        section = sections[1];
+        sign = false;
+    } else if (x == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+        section = sections[2];
+    }
+    const NumberPattern p = readPattern(section);
+    if (!p.digits && !p.point)
+        return p.prefix + p.suffix;
+    const double value = checkedResult(std::fabs(x) * (p.percent ? 100.0 : 1.0));
+    // The value to its decimals through the fixed formats' rounding; then the optional decimals
+    // drop their trailing zeros.
+    const QString fixed = formatNumber(value, p.maxDec);
+    const int comma = int(fixed.indexOf(u','));
+    QString intPart = comma < 0 ? fixed : fixed.left(comma);
+    QString frac = comma < 0 ? QString() : fixed.mid(comma + 1);
+    while (frac.size() > p.minDec && frac.endsWith(u'0'))
+        frac.chop(1);
+    if (intPart == QStringLiteral("0") && p.minInt == 0)
+        intPart.clear();
+    while (intPart.size() < p.minInt)
+        intPart.prepend(u'0');
+    if (p.grouping)
+        intPart = grouped(intPart);
+    QString number = intPart;
+    if (p.point)
+        number += u',' + frac;
+    const bool nonZero = std::any_of(number.begin(), number.end(), [](QChar c) { return c.isDigit() && c != u'0'; });
+    return (sign && nonZero ? QStringLiteral("-") : QString()) + p.prefix + number + p.suffix;
 }
 
 double checkedResult(double x)

@@ -19,6 +19,23 @@ TEST(Values, NumberFormatsRoundHalfAwayAfter15Digits)
     EXPECT_EQ(formatNumber(7.0, QStringLiteral("0")), QStringLiteral("7"));
 }
 
+// The user's patterns: "#" digits only when needed, the point kept, grouping, literals, sections.
+TEST(Values, NumberPatternsWithOptionalDigits)
+{
+    struct Case { double x; const char* pattern; const char* want; };
+    const Case cases[] = {
+        {12.5, "#.##", "12,5"},     {20, "#.##", "20,"},         {0.5, "#.##", ",5"},
+        {0, "#.##", ","},           {2.675, "#.##", "2,68"},     {-12.345, "#.##", "-12,35"},
+        {-0.001, "#.##", ","},      {12.5, "0.00", "12,50"},     {12.5, "0.0#", "12,5"},
+        {12, "0.0#", "12,0"},       {5, "00", "05"},             {1234567.891, "#,##0.00", "1\u00A0234\u00A0567,89"},
+        {999.996, "#,##0.00", "1\u00A0000,00"}, {12.5, "0.00 \"руб.\"", "12,50 руб."}, {0.125, "0.0%", "12,5%"},
+        {-3, "0;(0)", "(3)"},       {0, "0.00;-0.00;\"-\"", "-"}, {7, "\\#0", "#7"},
+        {12.5, "", "12,5"},         {12.5, "руб", "руб"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.x, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.want)) << c.x << " " << c.pattern;
+}
+
 TEST(Values, WholeNumbersRoundHalfToEven)
 {
     EXPECT_EQ(cint(2.5), 2);
