@@ -2,6 +2,8 @@
 
 #include "platform/values/values.h"
 
+#include <cmath>
+
 QString Opt_Get(const Option& o)
 {
     return Opt_Get(o, o.defText());
@@ -47,6 +49,14 @@ bool Opt_On(const Option& o)
 {
     const std::optional<double> v = Opt_Number(o);
     return v && ym::roundEven(*v) == 1;
+}
+
+int Opt_Whole(const Option& o)
+{
+    const std::optional<double> v = Opt_Number(o);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 2e9)
+        return 0;
+    return int(ym::roundEven(*v));
 }
 
 double Get_GlobalNac()

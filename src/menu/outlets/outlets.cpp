@@ -56,6 +56,17 @@ qint32 Get_Real_ID(qint32 position)
     return ym::clng(Fld(QStringLiteral("ID")).value());
 }
 
+QString Get_Real_Name(qint32 id)
+{
+    Base_Select(QStringLiteral("1"));
+    const Rec_Rows q =
+        Rec_Query(QStringLiteral("SELECT * FROM ") + outletsTable() + QStringLiteral(" WHERE ID = ? ORDER BY rowid"), {id});
+    if (q.count() == 0)
+        return QString();
+    const ym::db::Field name = q.field(0, "l1");
+    return name.isNull() ? QString() : name.text();
+}
+
 double Get_Real_Nac(qint32 id)
 {
     Base_Select(QStringLiteral("1"));

@@ -12,6 +12,10 @@ QStringList Real_Names();
 // less gives the first outlet.
 qint32 Get_Real_ID(qint32 position);
 
+// The outlet's name; "" for an id that no row has (-1 included) and for a row without a name.
+// Reads connection 1, where the outlets lie.
+QString Get_Real_Name(qint32 id);
+
 // The outlet's own mark-up in per cent ("l2", "." or "," as the decimal point); 0 for an id
 // that no row has, an empty mark-up or one that is no number. Shows nothing.
 double Get_Real_Nac(qint32 id);

@@ -74,6 +74,16 @@ TEST_F(Outlets, MarkupReadsCommaOrPointAndGivesZeroOtherwise)
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
+TEST_F(Outlets, NameByIdOrEmpty)
+{
+    fillFour();
+    EXPECT_EQ(Get_Real_Name(9), QStringLiteral("Буфет"));
+    EXPECT_EQ(Get_Real_Name(7), QString()); // unset
+    EXPECT_EQ(Get_Real_Name(5), QString()); // no such outlet
+    EXPECT_EQ(Get_Real_Name(-1), QString());
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
 TEST_F(Outlets, EmptyTable)
 {
     QComboBox combo;

@@ -1,0 +1,88 @@
+#include "documents/docbase.h"
+
+#include "core/entry.h"
+#include "core/errbox.h"
+#include "core/excelhelp.h"
+#include "core/keys.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/shell/shell.h"
+#include "platform/values/values.h"
+
+void Doc_Guard(const char* procedure, const std::function<void()>& command)
+{
+    QString failure;
+    int number = 0;
+    try {
+        command();
+    } catch (const ym::VbError& e) {
+        failure = e.description();
+        number = e.number();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!failure.isNull()) {
+        Mouse_Wait(true);
+        Err_Message(QStringLiteral("Ошибка выполнения функции: ") + failure, QStringLiteral("frmMenu"),
+                    QString::fromLatin1(procedure), number);
+    }
+}
+
+QString Doc_Template_File(const QString& file)
+{
+    return ym::shell::findFileNoCase(Template_Path(file));
+}
+
+std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what)
+{
+    const QString wanted = Template_Path(file);
+    const QString path = Doc_Template_File(file);
+    QString reason;
+    if (path.isEmpty()) {
+        reason = QStringLiteral("файла нет");
+    } else {
+        try {
+            if (!Excel_App)
+                ym::raise(91, QStringLiteral("приложение не запущено"));
+            return Excel_App->Workbooks().Open(path);
+        } catch (const ym::VbError& e) {
+            reason = e.description();
+        }
+    }
+    ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + wanted +
+                       QStringLiteral("\r") + reason,
+                   ym::ui::vbCritical | ym::ui::vbOKOnly);
+    return std::nullopt;
+}
+
+QString Doc_Text_Formula(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return QStringLiteral("=\"") + quoted + u'"';
+}
+
+QString Doc_Date(const QDateTime& d)
+{
+    return d.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString Doc_Key_Kind(const QString& key)
+{
+    const QString kind = key.left(3);
+    if (kind == QLatin1String("mmn") || kind == QLatin1String("smn") || kind == QLatin1String("blu") ||
+        kind == QLatin1String("pro"))
+        return kind;
+    return QString();
+}
+
+QString Doc_Menu_Key(const QString& key)
+{
+    // A group's and a dish's menu is the first number of their keys: the node's parent, or its
+    // parent's parent, in the tree.
+    const QString kind = Doc_Key_Kind(key);
+    if (kind == QLatin1String("mmn"))
+        return key;
+    if (kind == QLatin1String("smn") || kind == QLatin1String("blu"))
+        return QStringLiteral("mmn") + key.mid(3, 4);
+    return QString();
+}
