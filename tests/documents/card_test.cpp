@@ -16,12 +16,6 @@ using namespace doctest;
 
 namespace {
 
-struct Expect {
-    const char* ref;
-    const char* value;
-    bool bold = false;
-};
-
 class Card : public DocTest {
 protected:
     QStringList texts() const
@@ -31,14 +25,6 @@ protected:
             if (b.kind == "msg")
                 t << b.text;
         return t;
-    }
-    void expectCells(const Book& b, std::initializer_list<Expect> cells)
-    {
-        for (const Expect& e : cells) {
-            SCOPED_TRACE(e.ref);
-            EXPECT_EQ(b.value(e.ref), QString::fromUtf8(e.value));
-            EXPECT_EQ(b.at(e.ref).bold, e.bold);
-        }
     }
     // The card of dish line n made into a workbook of its own and saved; the file read back.
     Book card(qint32 n, double markup = 0, const QString& number = QString())
@@ -77,38 +63,38 @@ TEST_F(Card, TotalsMarkupSalePriceVatYieldAndSignatures)
     EXPECT_EQ(QFileInfo(shown()[0]).fileName(), "calc1.xlsx");
     const Book b = readBook(shown()[0]);
     expectCells(b, {
-                       {"D1", "ООО \"Общепит\"", true}, // the template's bold cell
-                       {"D2", "", true},                // no enterprise name stored
-                       {"A3", "КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № ", true},
-                       {"L3", "4/1", true}, // the fourth card, its first costing
-                       {"F4", "Чай", true},
+                       {"D1", "ООО \"Общепит\"", 1}, // the template's bold cell
+                       {"D2", "", 1},                // no enterprise name stored
+                       {"A3", "КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № ", 1},
+                       {"L3", "4/1", 1}, // the fourth card, its first costing
+                       {"F4", "Чай", 1},
                        {"M4", "30"}, // the recipe number, from the selected dish
                        {"C5", "15"}, // first costing: the date of this costing
                        {"E5", "марта"},
                        {"H5", "2026 г."},
                        {"L5", "15.03.2026"},
                        {"A8", "1"},
-                       {"B8", "Чай чёрный"},
+                       {"B8", "Чай чёрный", 0},
                        {"I8", "10000"},
                        {"J8", "0.005"},
                        {"K8", "100"},
-                       {"L8", "50"},
+                       {"L8", "50", 0},
                        {"A9", "2"},
                        {"L9", "125"},
-                       {"A10", "Общая стоимость сырьевого набора на 100 блюд", true},
-                       {"L10", "175", true},
-                       {"A11", "Наценка (20,%):", true},
-                       {"L11", "35", true},
-                       {"A12", "Продажная цена одного блюда", true},
-                       {"L12", "2.1", true},
-                       {"A13", "Цена с НДС", true},
-                       {"L13", "2.478", true},
-                       {"A14", "Выход в готовом виде", true},
-                       {"I14", "=\"200\"", true},
+                       {"A10", "Общая стоимость сырьевого набора на 100 блюд", 1},
+                       {"L10", "175", 1},
+                       {"A11", "Наценка (20,%):", 1},
+                       {"L11", "35", 1},
+                       {"A12", "Продажная цена одного блюда", 1},
+                       {"L12", "2.1", 1},
+                       {"A13", "Цена с НДС", 1},
+                       {"L13", "2.478", 1},
+                       {"A14", "Выход в готовом виде", 1},
+                       {"I14", "=\"200\"", 1},
                        {"B15", ""},
-                       {"B16", "Зав. производством", true},
-                       {"B17", "Экономист по ценам", true},
-                       {"B18", "УТВЕРЖДАЮ: Директор", true},
+                       {"B16", "Зав. производством", 1},
+                       {"B17", "Экономист по ценам", 1},
+                       {"B18", "УТВЕРЖДАЮ: Директор", 1},
                    });
     EXPECT_DOUBLE_EQ(Get_Price_Bludo(comp, 5, 20), 2.478); // the card agrees with the composition
     EXPECT_EQ(b.at("I14").type, "f");
@@ -132,9 +118,9 @@ TEST_F(Card, PiecesAndTheSettingsOfItsCells)
     compose();
     const Book soup = card(1);
     expectCells(soup, {
-                          {"A12", "Продажная цена одного блюда", true},
-                          {"A13", "Выход в готовом виде", true},
-                          {"I13", "=\"250\"", true},
+                          {"A12", "Продажная цена одного блюда", 1},
+                          {"A13", "Выход в готовом виде", 1},
+                          {"I13", "=\"250\"", 1},
                           {"M4", ""}, // no recipe number given
                       });
     // Beef 80 g at 0.5, rice 20 g at 0.08, onion 15 g at 0.04 a gram.
@@ -148,16 +134,16 @@ TEST_F(Card, PiecesAndTheSettingsOfItsCells)
     option("sNumCalc", "M3");
     const Book borsch = card(3, 12.5, "21");
     expectCells(borsch, {
-                            {"F4", "Борщ \"Домашний\" = новый", true},
+                            {"F4", "Борщ \"Домашний\" = новый", 1},
                             {"C5", "15.03.2026"},
                             {"E5", ""}, // no month name
-                            {"L3", "3", true},
+                            {"L3", "3", 1},
                             {"M3", "1"},
                             {"M4", "21"},
                             {"I9", "100 шт."}, // 40 g eggs x 100, 40 g a piece
                             {"J9", "0.3"},
                             {"L9", "30"},
-                            {"A11", "Наценка (12,5%):", true},
+                            {"A11", "Наценка (12,5%):", 1},
                         });
     EXPECT_EQ(borsch.at("F4").type, "s"); // a name with " and = stays a text
     EXPECT_EQ(borsch.at("I9").type, "s");
@@ -173,7 +159,7 @@ TEST_F(Card, FirstCostingDateAndQuotedYield)
     first.ID_Price("02.01.2026 09:00:00");
     first.out("300 \"с\" зеленью");
     const Book b = card(4);
-    expectCells(b, {{"C5", "02"}, {"E5", "января"}, {"H5", "2026 г."}, {"L5", "15.03.2026"}, {"L3", "1/2", true}});
+    expectCells(b, {{"C5", "02"}, {"E5", "января"}, {"H5", "2026 г."}, {"L5", "15.03.2026"}, {"L3", "1/2", 1}});
     EXPECT_EQ(b.value("I13"), "=\"300 \"\"с\"\" зеленью\"");
 
     // An empty first-costing date takes the menu date.

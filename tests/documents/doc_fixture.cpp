@@ -65,6 +65,16 @@ Cell Book::at(const QString& ref) const
     return cells.value(key);
 }
 
+void expectCells(const Book& b, const std::vector<Expect>& cells)
+{
+    for (const Expect& e : cells) {
+        SCOPED_TRACE(e.ref);
+        EXPECT_EQ(b.value(e.ref), QString::fromUtf8(e.value));
+        if (e.bold >= 0)
+            EXPECT_EQ(b.at(e.ref).bold, e.bold == 1);
+    }
+}
+
 Book readBook(const QString& path, bool dataOnly)
 {
     Book book;

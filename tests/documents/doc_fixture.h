@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
+#include <vector>
 
 // Readable failure output for texts.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -40,6 +41,14 @@ struct Book {
     Cell at(const QString& ref) const;
     QString value(const QString& ref) const { return at(ref).value; }
 };
+
+// A cell expected: its value as the reader prints it, and its bold flag when one is given.
+struct Expect {
+    const char* ref;
+    const char* value;
+    int bold = -1; // -1: not checked
+};
+void expectCells(const Book& b, const std::vector<Expect>& cells);
 
 // Reads a .xlsx with openpyxl; dataOnly gives the cached values of formulas.
 Book readBook(const QString& path, bool dataOnly = false);
