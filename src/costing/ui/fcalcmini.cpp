@@ -55,7 +55,7 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
     cboReal->setEditable(false);
     cboReal->setToolTip(QStringLiteral("Для кого составляется меню"));
     lblReal->setBuddy(cboReal);
-    lblBl = new QLabel(QStringLiteral("&База изделий (блюд) \"Яствомера...\""), this);
+    lblBl = new QLabel(QStringLiteral("База &изделий (блюд) \"Яствомера...\""), this);
     lblBl->setObjectName("lblBl");
     tvBases = new Tree(this);
     tvBases->setObjectName("tvBases");
