@@ -5,6 +5,7 @@
 #include "core/ui/frmabout2.h"
 #include "core/ui/frmfeat.h"
 #include "core/globals.h"
+#include "core/ui/placement.h"
 #include "core/ui/qtentry.h"
 #include "platform/values/values.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 // Resources of a static library are registered by name.
 static void initIcons()
@@ -70,6 +72,67 @@ QIcon icon(const char* name)
     Q_UNUSED(registered);
     return QIcon(QStringLiteral(":/icons/") + QLatin1String(name) + QStringLiteral(".svg"));
 }
+
+// Keeps a child window's size and place in the section of its caption: restored when it is
+// first shown, saved a moment after the user moved or resized it, and when it closes.
+class PlacementKeeper : public QObject {
+public:
+    PlacementKeeper(QMdiSubWindow* sub, QWidget* form) : QObject(sub), m_form(form)
+    {
+        m_save.setSingleShot(true);
+        m_save.setInterval(400);
+        connect(&m_save, &QTimer::timeout, this, [this] { save(); });
+        sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Show:
+            if (!m_restored) {
+                m_restored = true;
+                m_loading = true;
+                try {
+                    Load_Form_Pos(QString(), m_form);
+                } catch (const ym::VbError&) {
+                }
+                m_loading = false;
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (m_restored && !m_loading)
+                m_save.start();
+            break;
+        case QEvent::Close:
+            if (m_restored)
+                save();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void save()
+    {
+        m_save.stop();
+        if (!m_form)
+            return;
+        try { // a store that cannot be written must not end the program
+            Save_Form_Pos(QString(), m_form);
+        } catch (const ym::VbError&) {
+        }
+    }
+
+    QPointer<QWidget> m_form;
+    QTimer m_save;
+    bool m_restored = false;
+    bool m_loading = false;
+};
 
 } // namespace
 
@@ -332,6 +395,7 @@ QWidget* mdiMain::showChild(const QString& command, const Window_Factory& factor
     if (QMenu* own = sub->systemMenu())
         for (QAction* a : own->actions())
             a->setShortcuts({});
+    new PlacementKeeper(sub, w);
     m_open.insert(command, sub);
     // A dialog-like child opens normal, with its frame, even over a maximised child.
     mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, fixed);
