@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ym::excel {
 
@@ -44,9 +45,21 @@ std::optional<Rect> parseAddress(const QString& text);
 QString absoluteAddress(const Rect& r);
 QString cellAddress(int row, int col, bool absRow = false, bool absCol = false);
 
+// One piece of a formula's text: a reference (its sheet prefix included), a text in quotes, an
+// error literal, a word (a number, a function or defined name, TRUE) or one other character.
+struct FormulaToken {
+    enum Kind { Punct, String, Error, Word, Ref } kind;
+    int start, end; // the piece's span in the formula
+    int refStart;   // a reference: where it begins after its sheet prefix
+    ym::excel::Ref ref;
+};
+// The pieces of a formula, in order. Throws as rewriteFormula does.
+std::vector<FormulaToken> scanFormula(const QString& formula);
+
 // Rewrites every reference of a formula (text with or without its leading "="). The callback may
 // change the reference; returning false turns it into #REF!. Throws VbError 1004 when the formula
-// cannot be read (an open string or sheet name, unbalanced brackets, a sheet without reference).
+// cannot be read (an open string or sheet name, unbalanced brackets, a sheet without reference,
+// ";" between arguments).
 QString rewriteFormula(const QString& formula, const std::function<bool(Ref&)>& fn);
 // Throws as rewriteFormula does when the formula cannot be read.
 void checkFormula(const QString& formula);

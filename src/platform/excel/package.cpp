@@ -428,6 +428,7 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
     if (!is(root, "worksheet"))
         fail(pkg.path(), QStringLiteral("часть %1 не является листом").arg(part));
     sheet.rootNs = namespaces(root);
+    const auto book = sheet.book.lock();
     auto styleOf = [&](const pugi::xml_node& n) {
         const int s = attr(n, "s").as_int();
         return s >= 0 && size_t(s) < styleCount ? s : 0;
@@ -517,8 +518,12 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                                 fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: общая формула без образца")
                                                      .arg(sheet.name, cellAddress(rr, cc)));
                         }
-                        cell.type = Cell::Formula;
-                        cell.text = ftext;
+                        try {
+                            cell.setFormula(book->formulas, sheet.name, ftext);
+                        } catch (const VbError& e) {
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: %3")
+                                                 .arg(sheet.name, cellAddress(rr, cc), e.description()));
+                        }
                     } else if (t == QLatin1String("s")) {
                         const int idx = QString::fromUtf8(v.child_value()).toInt();
                         if (idx < 0 || size_t(idx) >= sst.size())
@@ -571,6 +576,8 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                     fail(pkg.path(), QStringLiteral("лист \"%1\": неверная область объединения").arg(sheet.name));
                 sheet.merges.push_back(*rect);
             }
+            std::stable_sort(sheet.merges.begin(), sheet.merges.end(),
+                             [](const Rect& a, const Rect& b) { return a.r2 < b.r2; });
         } else if (afterData) {
             sheet.tail.emplace_back(name, raw(n));
         }
@@ -809,7 +816,7 @@ std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
                 break;
             case Cell::Formula:
                 put(out, "><f>");
-                putEscaped(out, cell.text);
+                putEscaped(out, cell.formulaText());
                 put(out, "</f></c>");
                 break;
             }

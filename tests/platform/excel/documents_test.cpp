@@ -207,3 +207,51 @@ TEST_F(Documents, BorderEdgesOnOneAndOnSeveralRows)
         EXPECT_EQ(drawn.join(' '), QString(c.sides)) << c.range << " edge " << c.edge;
     }
 }
+
+// Every formula that points into the moved rows follows them, wherever it lives and however it
+// came there: above the insertion, on another sheet, after a rename, a copy or an overwrite.
+TEST_F(Documents, InsertedRowsMoveEveryReferenceIntoThem)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    ws.range("A5").setFormula("=SUM(K10:K13)");       // above, pointing below
+    ws.range("K14").setFormula("=K5+K9");             // below, pointing above: moves, unchanged
+    ws.range("B6").setFormula("=A12");                // overwritten before the insertion
+    ws.range("B6").setValue(5.0);
+    ws.range("K12").setFormula("=$K$20+K12*2");       // the copied row: translated, then moved
+    Worksheet other = wb.AddSheet("Свод");
+    other.range("A1").setFormula("='лист1'!A12&Лист1!B11");
+    ws.setName("Заказ");
+    other.range("A2").setFormula("=Заказ!K13");
+    wb.AddName("Конец", "=Заказ!$A$13");
+
+    Workbook target = app->Workbooks().Add();
+    Worksheet copy = ws.Copy(target.Sheets(1));        // "Заказ" in the other workbook
+    target.Sheets(2).range("C3").setFormula("=Заказ!K12");
+
+    ws.Activate();
+    ws.Rows(12).Select();
+    app->Selection().Copy();
+    app->Selection().Insert(xlShiftDown);
+    ws.Paste();
+    EXPECT_EQ(ws.range("A5").Formula(), "=SUM(K10:K14)");
+    EXPECT_EQ(ws.range("K15").Formula(), "=K5+K9");
+    EXPECT_EQ(ws.range("B6").Value().toDouble(), 5.0);
+    EXPECT_EQ(ws.range("K12").Formula(), "=$K$21+K12*2");
+    EXPECT_EQ(ws.range("K13").Formula(), "=$K$21+K13*2");
+    EXPECT_EQ(other.range("A1").Formula(), "=Заказ!A13&Заказ!B11");
+    EXPECT_EQ(other.range("A2").Formula(), "=Заказ!K14");
+    EXPECT_EQ(ws.range("Конец").Address(), "$A$14");
+    // the copy in the other workbook stayed as it was, and moves on its own
+    EXPECT_EQ(copy.range("A5").Formula(), "=SUM(K10:K13)");
+    EXPECT_EQ(target.Sheets(2).range("C3").Formula(), "=Заказ!K12");
+    copy.Activate();
+    copy.Rows(11).Select();
+    app->Selection().Copy();
+    app->Selection().Insert(xlShiftDown);
+    copy.Paste();
+    EXPECT_EQ(copy.range("A5").Formula(), "=SUM(K10:K14)");
+    EXPECT_EQ(copy.range("K13").Formula(), "=$K$21+K13*2");
+    EXPECT_EQ(target.Sheets(2).range("C3").Formula(), "=Заказ!K13");
+    EXPECT_EQ(ws.range("A5").Formula(), "=SUM(K10:K14)"); // the first workbook is not touched
+}
