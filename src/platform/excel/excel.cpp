@@ -266,6 +266,11 @@ void Range::setValue(const QVariant& v)
     }
     if (qint64(m_rect.r2 - m_rect.r1 + 1) * (m_rect.c2 - m_rect.c1 + 1) > 4'000'000)
         badArg(QStringLiteral("Слишком большой диапазон: %1").arg(Address()));
+    if (proto.text.size() > kMaxCellText)
+        badArg(QStringLiteral("Ячейка %1: текст длиннее %2 символов (%3), столько ячейка не вмещает")
+                   .arg(cellAddress(m_rect.r1, m_rect.c1, true, true))
+                   .arg(kMaxCellText)
+                   .arg(proto.text.size()));
     for (int r = m_rect.r1; r <= m_rect.r2; ++r)
         for (int c = m_rect.c1; c <= m_rect.c2; ++c) {
             Cell& cell = s.cell(r, c);

@@ -10,6 +10,7 @@ namespace ym::excel {
 
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
+constexpr int kMaxCellText = 32767; // characters a cell holds
 
 QString columnLetters(int col);
 // 0 when the text is no column (letters beyond "XFD" included).

@@ -605,29 +605,50 @@ void putNumber(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
-void putEscaped(std::string& out, const QString& s, bool attribute = false)
+// How a text is written: element content (formulas, names), an attribute value, or a cell text
+// (the format's string type, whose "_xHHHH_" sequences stand for characters).
+enum class Escape { Content, Attribute, Text };
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void putEscaped(std::string& out, const QString& s, Escape mode = Escape::Content)
 {
     const QByteArray u = s.toUtf8();
-    for (char ch : u) {
+    const int n = int(u.size());
+    for (int i = 0; i < n; ++i) {
+        const char ch = u[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
+        case '"': out += mode == Escape::Attribute ? "&quot;" : "\""; break;
+        case '_':
+            // A text that reads as an escape keeps its underscore: "_x0041_" is "_x005F_x0041_".
+            if (mode == Escape::Text && i + 6 < n && (u[i + 1] == 'x' || u[i + 1] == 'X') && isHex(u[i + 2]) &&
+                isHex(u[i + 3]) && isHex(u[i + 4]) && isHex(u[i + 5]) && u[i + 6] == '_')
+                out += "_x005F_";
             else
                 out += ch;
             break;
+        case '\t':
+        case '\n':
+            if (mode == Escape::Attribute)
+                out += c == '\t' ? "&#9;" : "&#10;";
+            else
+                out += ch;
+            break;
+        case '\r':
+            // A reader makes a raw carriage return a line feed.
+            out += mode == Escape::Text ? "_x000D_" : "&#13;";
+            break;
         default:
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            if (c < 0x20) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "_x%04X_", c);
-                out += buf;
-            } else if ((c == '\n' || c == '\r' || c == '\t') && attribute) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "&#%d;", c);
                 out += buf;
             } else {
                 out += ch;
@@ -864,7 +885,7 @@ std::string stylesXml(const Styles& st)
         out += "<numFmts count=\"" + std::to_string(st.numFmts.size()) + "\">";
         for (const auto& [id, code] : st.numFmts) {
             out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
-            putEscaped(out, code, true);
+            putEscaped(out, code, Escape::Attribute);
             out += "\"/>";
         }
         out += "</numFmts>";
@@ -901,7 +922,7 @@ std::string sharedStringsXml(const StringTable& sst)
     for (const QString& s : sst.items) {
         const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
         out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        putEscaped(out, s);
+        putEscaped(out, s, Escape::Text);
         out += "</t></si>";
     }
     out += "</sst>";
@@ -917,7 +938,7 @@ std::string workbookXml(const Book& b)
     out += "\"><bookViews><workbookView activeTab=\"" + std::to_string(b.activeSheet) + "\"/></bookViews><sheets>";
     for (size_t i = 0; i < b.sheets.size(); ++i) {
         out += "<sheet name=\"";
-        putEscaped(out, b.sheets[i]->name, true);
+        putEscaped(out, b.sheets[i]->name, Escape::Attribute);
         out += "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
     }
     out += "</sheets>";
@@ -925,7 +946,7 @@ std::string workbookXml(const Book& b)
         out += "<definedNames>";
         for (const DefinedName& n : b.names) {
             out += "<definedName name=\"";
-            putEscaped(out, n.name, true);
+            putEscaped(out, n.name, Escape::Attribute);
             out += "\"";
             if (n.localSheet >= 0)
                 out += " localSheetId=\"" + std::to_string(n.localSheet) + "\"";

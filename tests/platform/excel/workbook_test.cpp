@@ -213,3 +213,69 @@ TEST_F(Workbook_, DamagedPackagesFailNamingTheFile)
     }
     EXPECT_EQ(app->Workbooks().Count(), 1);
 }
+
+namespace {
+
+// A part of a package as it is stored.
+QByteArray partOf(const QString& path, const char* part)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray data;
+    if (zip_file_t* f = zip_fopen(z, part, 0)) {
+        char buf[4096];
+        for (zip_int64_t got; (got = zip_fread(f, buf, sizeof buf)) > 0;)
+            data.append(buf, qsizetype(got));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return data;
+}
+
+} // namespace
+
+TEST_F(Workbook_, TextsKeepEveryCharacterThroughTheFile)
+{
+    const QStringList texts = {"_x0041_", "_x005F_", "_X004a_", "строка\rвторая", "a\r\nb\tc", "x_x0041", "_x12_",
+                               "_xZZZZ_", QString(32767, u'я')};
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    for (int i = 0; i < texts.size(); ++i)
+        ws.Cells(i + 1, 1).setValue(texts[i]);
+    const QString path = dir() + "/texts.xlsx";
+    wb.SaveAs(path);
+    Worksheet back = app->Workbooks().Open(path).ActiveSheet();
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back.Cells(i + 1, 1).Value().toString(), texts[i]) << i;
+    const QByteArray sst = partOf(path, "xl/sharedStrings.xml");
+    EXPECT_TRUE(sst.contains("<t>_x005F_x0041_</t>"));
+    EXPECT_TRUE(sst.contains("<t>_x005F_X004a_</t>"));
+    EXPECT_TRUE(sst.contains("строка_x000D_вторая"));
+    EXPECT_FALSE(sst.contains('\r')); // a reader would make it a line feed
+}
+
+TEST_F(Workbook_, WhatACellCannotHoldIsRefusedNamingTheCell)
+{
+    Worksheet ws = app->Workbooks().Add().ActiveSheet();
+    ws.range("B2").setValue(QString("было"));
+    try {
+        ws.range("B2").setValue(QString(32768, u'я'));
+        ADD_FAILURE() << "accepted";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), 1004);
+        EXPECT_TRUE(e.description().contains("$B$2")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("32767")) << e.description().toStdString();
+    }
+    EXPECT_EQ(ws.range("B2").Value().toString(), "было");
+
+    for (const char* f : {"=SUM(A1;A2)", "=IF(A1>0;1;2)", "=ROUND(SUM(A1,A2);2)"}) {
+        EXPECT_EQ(errorOf([&] { ws.range("C3").setFormula(QString::fromUtf8(f)); }), 1004) << f;
+        EXPECT_FALSE(ws.range("C3").Value().isValid()) << f;
+    }
+    for (const char* f : {"=SUM({1,2;3,4})", "=\"a;b\"&A1", "=SUM(A1,A2)"}) {
+        EXPECT_NO_THROW(ws.range("C3").setFormula(QString::fromUtf8(f))) << f;
+        EXPECT_EQ(ws.range("C3").Formula(), QString::fromUtf8(f));
+    }
+}
