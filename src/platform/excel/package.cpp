@@ -127,8 +127,10 @@ class Package {
 public:
     explicit Package(const QString& path) : m_path(path)
     {
-        if (!QFileInfo(path).isFile())
+        const QFileInfo fi(path);
+        if (!fi.isFile())
             fail(path, QStringLiteral("файл не найден"));
+        m_fileSize = zip_uint64_t(fi.size());
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
         if (!m_zip) {
@@ -150,6 +152,8 @@ public:
         return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
 
+    // A part's bytes, read in pieces: the sizes the archive claims are checked, never trusted, so
+    // that a damaged or malicious package fails instead of exhausting memory.
     std::string read(const QString& name) const
     {
         const QByteArray n = name.toUtf8();
@@ -157,14 +161,36 @@ public:
         zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), 0, &st) != 0)
             fail(m_path, QStringLiteral("нет части %1").arg(name));
+        const bool sized = st.valid & ZIP_STAT_SIZE;
+        if (sized && st.size > kPartLimit)
+            tooLarge(name);
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > m_fileSize)
+            fail(m_path, QStringLiteral("часть %1 повреждена: она больше самого файла").arg(name));
         zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)
             fail(m_path, QStringLiteral("часть %1 не читается").arg(name));
-        std::string data(size_t(st.size), '\0');
-        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        std::string data;
+        if (sized)
+            data.reserve(size_t(std::min<zip_uint64_t>(st.size, 1u << 24)));
+        char buf[1 << 16];
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, buf, sizeof buf);
+            if (got < 0) {
+                zip_fclose(f);
+                fail(m_path, QStringLiteral("часть %1 повреждена").arg(name));
+            }
+            if (got == 0)
+                break;
+            if (data.size() + zip_uint64_t(got) > kPartLimit || m_read + data.size() + zip_uint64_t(got) > kPackageLimit) {
+                zip_fclose(f);
+                tooLarge(name);
+            }
+            data.append(buf, size_t(got));
+        }
         zip_fclose(f);
-        if (got < 0 || zip_uint64_t(got) != st.size)
+        if (sized && data.size() != st.size)
             fail(m_path, QStringLiteral("часть %1 повреждена").arg(name));
+        m_read += data.size();
         return data;
     }
 
@@ -181,8 +207,22 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    // What one part, and all parts together, may expand to: far beyond any workbook the program
+    // makes, far below what would exhaust memory.
+    static constexpr zip_uint64_t kPartLimit = 256u << 20;
+    static constexpr zip_uint64_t kPackageLimit = 512u << 20;
+
+    [[noreturn]] void tooLarge(const QString& name) const
+    {
+        fail(m_path, QStringLiteral("часть %1 при распаковке больше %2 МБ: файл повреждён или не является книгой")
+                         .arg(name)
+                         .arg(kPartLimit >> 20));
+    }
+
     QString m_path;
     zip_t* m_zip = nullptr;
+    zip_uint64_t m_fileSize = 0;
+    mutable zip_uint64_t m_read = 0; // bytes of all parts read so far
 };
 
 QString resolve(const QString& base, const QString& target)
