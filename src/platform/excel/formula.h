@@ -73,6 +73,29 @@ QString shiftFormulaRows(const QString& formula, const QString& home, const QStr
 // The reference [rect] after inserting n rows at `at`; nullopt never happens for valid rows.
 Rect shiftRect(const Rect& r, int at, int n);
 
+// What a formula works out to, for the readers of a file that do not calculate themselves.
+struct FormulaValue {
+    enum Kind { Empty, Number, Text, Bool } kind = Empty;
+    double num = 0; // a number, or a Boolean as 0 and 1
+    QString text;
+};
+
+// The cells a formula refers to. A sheet name is as the reference writes it, empty for the
+// formula's own sheet; nullopt and false say that a value cannot be known.
+class FormulaCells {
+public:
+    virtual ~FormulaCells() = default;
+    virtual std::optional<FormulaValue> value(const QString& sheet, int row, int col) = 0;
+    // The values of the cells of the rectangle that hold something.
+    virtual bool values(const QString& sheet, const Rect& r, std::vector<FormulaValue>& out) = 0;
+};
+
+// The value of a simple formula (numbers, texts, references, ranges, + - * / ^ % &, comparisons,
+// SUM, IF, AND, OR) as a spreadsheet program works it out; nullopt for any other formula, for an
+// error value, and wherever the program's locale could change the result (a fraction joined to
+// a text, a text compared by order). The formula is readable (checkFormula).
+std::optional<FormulaValue> evaluateFormula(const QString& formula, FormulaCells& cells);
+
 // "=RC[-5]*(100+RC[-1])/100" written into (row, col) as A1.
 QString r1c1ToA1(const QString& formula, int row, int col);
 

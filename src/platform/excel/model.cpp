@@ -203,7 +203,7 @@ std::vector<Formula*> FormulaIndex::pointingAt(const QString& sheet, int row) co
 }
 
 Formula::Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text)
-    : m_index(std::move(index)), m_home(home), m_text(text)
+    : m_index(std::move(index)), m_home(home), m_homeKey(home.toCaseFolded()), m_text(text)
 {
     enter();
 }
@@ -217,7 +217,10 @@ void Formula::assign(std::shared_ptr<FormulaIndex> index, const QString& home, c
 {
     leave();
     m_index = std::move(index);
-    m_home = home;
+    if (home != m_home) {
+        m_home = home;
+        m_homeKey = home.toCaseFolded();
+    }
     m_text = text;
     enter();
 }
@@ -229,7 +232,7 @@ void Formula::enter()
     for (const FormulaToken& t : scanFormula(m_text)) {
         if (t.kind != FormulaToken::Ref || t.ref.external || t.ref.kind == Ref::Cols)
             continue;
-        const QString sheet = (t.ref.sheet.isEmpty() ? m_home : t.ref.sheet).toCaseFolded();
+        const QString sheet = t.ref.sheet.isEmpty() ? m_homeKey : t.ref.sheet.toCaseFolded();
         const int row = std::max(t.ref.a.row, t.ref.b.row);
         auto it = std::find_if(last.begin(), last.end(), [&](const auto& p) { return p.first == sheet; });
         if (it == last.end())
@@ -454,6 +457,7 @@ void copyRows(Sheet& sheet, int src, int n, int dst)
     if (dst + n - 1 > kMaxRow)
         raise(1004, QStringLiteral("Вставка невозможна: строки вышли бы за конец листа"));
     const int dr = dst - src;
+    const auto book = sheet.book.lock();
     std::vector<std::pair<bool, Row>> copies;
     for (int k = 0; k < n; ++k) {
         auto it = sheet.rows.find(src + k);
@@ -461,11 +465,8 @@ void copyRows(Sheet& sheet, int src, int n, int dst)
             copies.emplace_back(false, Row{});
             continue;
         }
-        Row r = it->second;
-        for (auto& [c, cell] : r.cells)
-            if (cell.type == Cell::Formula)
-                cell.formula.set(cell.formula.get()->index(), sheet.name, translateFormula(cell.formulaText(), dr, 0));
-        copies.emplace_back(true, std::move(r));
+        copies.emplace_back(true, it->second.copyWith(book->formulas, sheet.name,
+                                                      [&](const QString& f) { return translateFormula(f, dr, 0); }));
     }
     for (int k = 0; k < n; ++k) {
         if (copies[k].first)
@@ -536,13 +537,10 @@ std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
     for (ColAttr& c : copy->cols)
         c.style = remap(c.style);
     for (const auto& [r, row] : src.rows) {
-        Row nr = row;
+        Row nr = row.copyWith(target.formulas, newName, rename);
         nr.style = remap(row.style);
-        for (auto& [c, cell] : nr.cells) {
+        for (auto& [c, cell] : nr.cells)
             cell.style = remap(cell.style);
-            if (cell.type == Cell::Formula)
-                cell.formula.set(target.formulas, newName, rename(cell.formulaText()));
-        }
         copy->rows.emplace(r, std::move(nr));
     }
     // Sheet-level names (print area, titles) go with the sheet.

@@ -48,7 +48,7 @@ private:
     void enter();
     void leave();
     std::shared_ptr<FormulaIndex> m_index;
-    QString m_home, m_text;
+    QString m_home, m_homeKey, m_text; // the key: the home's name as the index holds names
     std::vector<std::pair<FormulaIndex::Bucket*, FormulaIndex::Bucket::iterator>> m_entries;
 };
 
@@ -88,6 +88,19 @@ struct Cell {
         type = Formula;
         formula.set(index, home, text);
     }
+    // A copy of the cell with its formula, if any, made anew from `text` (on `home`, in `index`).
+    template <class Text>
+    Cell copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Text text) const
+    {
+        Cell c;
+        c.type = type;
+        c.style = style;
+        c.num = num;
+        c.text = this->text;
+        if (type == Formula)
+            c.formula.set(index, home, text(formulaText()));
+        return c;
+    }
     void clear() // empty, format kept
     {
         type = Empty;
@@ -103,6 +116,20 @@ struct Row {
     bool hidden = false;
     int style = -1; // -1: none
     std::map<int, Cell> cells;
+
+    // A copy of the row, its formulas made anew as Cell::copyWith does.
+    template <class Text>
+    Row copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Text text) const
+    {
+        Row r;
+        r.height = height;
+        r.customHeight = customHeight;
+        r.hidden = hidden;
+        r.style = style;
+        for (const auto& [c, cell] : cells)
+            r.cells.emplace_hint(r.cells.end(), c, cell.copyWith(index, home, text));
+        return r;
+    }
 };
 
 struct ColAttr {

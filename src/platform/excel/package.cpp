@@ -13,6 +13,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
 #include <unistd.h>
 #include <zip.h>
 
@@ -736,6 +737,83 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// The values of a workbook's formulas, each worked out once, for the cells as they are written.
+class BookValues : public FormulaCells {
+public:
+    explicit BookValues(const Book& book)
+    {
+        for (const auto& s : book.sheets)
+            m_sheets.insert(s->name.toCaseFolded(), s.get());
+    }
+
+    std::optional<FormulaValue> of(const Sheet& sheet, const Cell& cell)
+    {
+        if (auto it = m_done.find(&cell); it != m_done.end())
+            return it->second;
+        if (m_home.size() >= kDepth) // a long chain of formulas: left to the spreadsheet program
+            return std::nullopt;
+        m_done[&cell] = std::nullopt; // a formula that refers to itself gives up
+        m_home.push_back(&sheet);
+        const std::optional<FormulaValue> v = evaluateFormula(cell.formulaText(), *this);
+        m_home.pop_back();
+        m_done[&cell] = v;
+        return v;
+    }
+
+    std::optional<FormulaValue> value(const QString& sheet, int row, int col) override
+    {
+        const Sheet* s = sheetOf(sheet);
+        if (!s)
+            return std::nullopt;
+        const Cell* c = s->find(row, col);
+        return c ? valueOf(*s, *c) : FormulaValue{};
+    }
+
+    bool values(const QString& sheet, const Rect& r, std::vector<FormulaValue>& out) override
+    {
+        const Sheet* s = sheetOf(sheet);
+        if (!s)
+            return false;
+        for (auto rit = s->rows.lower_bound(r.r1); rit != s->rows.end() && rit->first <= r.r2; ++rit)
+            for (auto cit = rit->second.cells.lower_bound(r.c1); cit != rit->second.cells.end() && cit->first <= r.c2;
+                 ++cit) {
+                const std::optional<FormulaValue> v = valueOf(*s, cit->second);
+                if (!v)
+                    return false;
+                if (v->kind != FormulaValue::Empty)
+                    out.push_back(*v);
+            }
+        return true;
+    }
+
+private:
+    static constexpr size_t kDepth = 64;
+
+    const Sheet* sheetOf(const QString& name) const
+    {
+        return name.isEmpty() ? m_home.back() : m_sheets.value(name.toCaseFolded());
+    }
+
+    std::optional<FormulaValue> valueOf(const Sheet& s, const Cell& c)
+    {
+        FormulaValue v;
+        switch (c.type) {
+        case Cell::Empty: break;
+        case Cell::Number:
+        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num; break;
+        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text; break;
+        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num; break;
+        case Cell::Error: return std::nullopt;
+        case Cell::Formula: return of(s, c);
+        }
+        return v;
+    }
+
+    QHash<QString, const Sheet*> m_sheets;
+    std::unordered_map<const Cell*, std::optional<FormulaValue>> m_done;
+    std::vector<const Sheet*> m_home; // the sheets of the formulas being worked out
+};
+
 QString sheetViewsFor(const QString& views, bool active)
 {
     QString v = views;
@@ -751,7 +829,7 @@ QString sheetViewsFor(const QString& views, bool active)
     return v;
 }
 
-std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
+std::string sheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& values)
 {
     std::string out;
     out.reserve(64 * 1024);
@@ -875,11 +953,29 @@ std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
                 putEscaped(out, cell.text);
                 put(out, "</v></c>");
                 break;
-            case Cell::Formula:
+            case Cell::Formula: {
+                // The value goes with the formula for readers that do not calculate.
+                const std::optional<FormulaValue> v = values.of(s, cell);
+                if (v && v->kind == FormulaValue::Text)
+                    put(out, " t=\"str\"");
+                else if (v && v->kind == FormulaValue::Bool)
+                    put(out, " t=\"b\"");
                 put(out, "><f>");
                 putEscaped(out, cell.formulaText());
-                put(out, "</f></c>");
+                put(out, "</f>");
+                if (v) {
+                    put(out, "<v>");
+                    if (v->kind == FormulaValue::Text)
+                        putEscaped(out, v->text, Escape::Text);
+                    else if (v->kind == FormulaValue::Bool)
+                        put(out, v->num != 0 ? "1" : "0");
+                    else
+                        putNumber(out, v->num);
+                    put(out, "</v>");
+                }
+                put(out, "</c>");
                 break;
+            }
             }
         }
         put(out, "</row>");
@@ -1072,10 +1168,11 @@ std::shared_ptr<Book> readPackage(const QString& path)
 bool writePackage(const Book& book, const QString& path, bool overwrite)
 {
     StringTable sst;
+    BookValues values(book);
     std::vector<std::pair<std::string, std::string>> parts;
     for (size_t i = 0; i < book.sheets.size(); ++i)
         parts.emplace_back("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst));
+                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst, values));
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
