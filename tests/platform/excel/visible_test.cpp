@@ -10,18 +10,6 @@ namespace {
 
 class Showing : public xltest::ExcelTest {};
 
-// The lines a python3 script (with the independent reader) prints about the file.
-QStringList pythonSays(const char* script, const QString& path)
-{
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", script, path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "python3: " << py.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 TEST_F(Showing, WritesEachWorkbookOnceUnderAUniqueNameAndOpensIt)
@@ -112,7 +100,7 @@ print("bold", ws["B1"].font.b, ws["B1"].number_format)
 print("hidden", ws.row_dimensions[3].hidden)
 print("name", wb.defined_names["Итог"].attr_text)
 )";
-    const QStringList lines = pythonSays(script, path);
+    const QStringList lines = xltest::pythonSays(script, path);
     EXPECT_EQ(lines, QStringList({
                          "Наряд",
                          "A1 s =1+1",
@@ -150,10 +138,8 @@ ws["E5"] = datetime.datetime(2026, 3, 5, 10, 30)
 wb.defined_names.append(DefinedName("Старт", attr_text="'Лист 1'!$B$2"))
 wb.save(sys.argv[1])
 )";
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", script, path});
-    ASSERT_TRUE(py.waitForFinished(60000));
-    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    xltest::pythonSays(script, path);
+    ASSERT_TRUE(QFile::exists(path));
 
     Workbook wb = app->Workbooks().Open(path);
     EXPECT_EQ(wb.Name(), "other.xlsx");
@@ -229,7 +215,7 @@ for col in "CD":
 print("formula", openpyxl.load_workbook(sys.argv[1])["Лист1"]["C3"].value)
 print("recalculates", 'fullCalcOnLoad="1"' in zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())
 )";
-    const QStringList lines = pythonSays(script, path);
+    const QStringList lines = xltest::pythonSays(script, path);
     EXPECT_EQ(lines, QStringList({
                          "C1 7",
                          "C2 12.5",
