@@ -197,7 +197,12 @@ private:
         Val a = additive();
         while (take(u'&')) {
             const Val b = additive();
-            a = m_live ? text(toText(a) + toText(b)) : Val{};
+            if (!m_live) {
+                a = Val{};
+                continue;
+            }
+            a = text(toText(a) + toText(b));
+            need(a.v.text.size() <= kMaxCellText);
         }
         return a;
     }
@@ -258,16 +263,30 @@ private:
 
     Val unary()
     {
-        if (take(u'-')) {
-            const Val a = unary();
-            return m_live ? checked(-toNumber(a)) : Val{};
+        int minus = 0;
+        for (;;) {
+            if (take(u'-'))
+                ++minus;
+            else if (!take(u'+'))
+                break;
         }
-        if (take(u'+'))
-            return unary();
-        return primary();
+        const Val a = primary();
+        if (minus == 0 || !m_live)
+            return a;
+        const double x = toNumber(a);
+        return checked(minus % 2 ? -x : x);
     }
 
     Val primary()
+    {
+        // Brackets and calls nest as deep as a spreadsheet program allows, and no deeper.
+        syntax(++m_depth <= kNesting);
+        const Val v = primaryAt();
+        --m_depth;
+        return v;
+    }
+
+    Val primaryAt()
     {
         skipSpace();
         syntax(m_pos < m_tokens.size());
@@ -430,6 +449,8 @@ private:
     FormulaCells& m_cells;
     size_t m_pos = 0;
     bool m_live = true;
+    int m_depth = 0;
+    static constexpr int kNesting = 64;
 };
 
 } // namespace

@@ -201,6 +201,8 @@ TEST_F(Showing, FormulasCarryTheirValuesForReadersThatDoNotCalculate)
     };
     for (const auto& [cell, formula] : cells)
         ws.range(cell).setFormula(QString::fromUtf8(formula));
+    ws.range("D9").setFormula('=' + QString(70, '(') + '1' + QString(70, ')')); // deeper than programs allow
+    ws.range("D10").setFormula('=' + QString(20000, '-') + '1');
     const QString path = dir() + "/values.xlsx";
     wb.SaveAs(path);
 
@@ -232,6 +234,7 @@ print("recalculates", 'fullCalcOnLoad="1"' in zipfile.ZipFile(sys.argv[1]).read(
                          "C13 1",
                          "C14 True",
                          "C15 False",
+                         "D10 1",
                          "formula =B1*B2/1000",
                          "recalculates True",
                      }));
