@@ -1,5 +1,5 @@
 // Working out the simple formulas the documents build, so that a written workbook carries their
-// values: a recursive descent over the formula's pieces, with the operators' order and the
+// values: a recursive descent over the formula's tokens, with the operators' order and the
 // conversions of a spreadsheet program. Anything it does not know gives up: the cell is then
 // written without a value and the spreadsheet program works it out on opening.
 #include "platform/excel/formula.h"
@@ -72,7 +72,7 @@ private:
         if (!ok && m_live)
             throw GiveUp{};
     }
-    // A piece that cannot be read at all.
+    // A token that cannot be read at all.
     void syntax(bool ok) const
     {
         if (!ok)
@@ -84,7 +84,7 @@ private:
         while (m_pos < m_tokens.size() && m_tokens[m_pos].kind == FormulaToken::Punct && m_f[m_tokens[m_pos].start].isSpace())
             ++m_pos;
     }
-    // The next piece when it is the character ch.
+    // The next token when it is the character ch.
     bool take(char16_t ch)
     {
         skipSpace();
@@ -291,7 +291,7 @@ private:
         skipSpace();
         syntax(m_pos < m_tokens.size());
         const FormulaToken& t = m_tokens[m_pos];
-        const QStringView piece = QStringView(m_f).mid(t.start, t.end - t.start);
+        const QStringView word = QStringView(m_f).mid(t.start, t.end - t.start);
         switch (t.kind) {
         case FormulaToken::Punct: {
             syntax(take(u'('));
@@ -301,7 +301,7 @@ private:
         }
         case FormulaToken::String: {
             ++m_pos;
-            QString s = piece.mid(1, piece.size() - 2).toString();
+            QString s = word.mid(1, word.size() - 2).toString();
             s.replace(QLatin1String("\"\""), QLatin1String("\""));
             return text(s);
         }
@@ -313,18 +313,18 @@ private:
         case FormulaToken::Word: {
             ++m_pos;
             if (nextIs(u'('))
-                return call(piece.toString().toUpper());
-            if (piece.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+                return call(word.toString().toUpper());
+            if (word.compare(u"TRUE", Qt::CaseInsensitive) == 0)
                 return boolean(true);
-            if (piece.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+            if (word.compare(u"FALSE", Qt::CaseInsensitive) == 0)
                 return boolean(false);
-            return numberWord(piece);
+            return numberWord(word);
         }
         }
         return {};
     }
 
-    // A number, the sign of its exponent read as the next piece ("1.5E" "-" "3").
+    // A number, the sign of its exponent read as the next token ("1.5E" "-" "3").
     Val numberWord(QStringView word)
     {
         QString s = word.toString();

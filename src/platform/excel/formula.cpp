@@ -173,7 +173,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
     int depth = 0, braces = 0;
     int i = 0;
     const int n = f.size();
-    auto piece = [&](FormulaToken::Kind kind, int from, int to) { tokens.push_back({kind, from, to, to, {}}); };
+    auto token = [&](FormulaToken::Kind kind, int from, int to) { tokens.push_back({kind, from, to, to, {}}); };
     while (i < n) {
         const QChar ch = f[i];
         if (ch == u'"') {
@@ -190,7 +190,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
                 }
                 ++j;
             }
-            piece(FormulaToken::String, i, j + 1);
+            token(FormulaToken::String, i, j + 1);
             i = j + 1;
             continue;
         }
@@ -200,7 +200,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
                 ++j;
             if (j < n && (f[j] == u'!' || f[j] == u'?'))
                 ++j;
-            piece(FormulaToken::Error, i, j);
+            token(FormulaToken::Error, i, j);
             i = j;
             continue;
         }
@@ -213,7 +213,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
                 ++braces;
             else if (ch == u'}' && --braces < 0)
                 unreadable(f, "непарные скобки");
-            piece(FormulaToken::Punct, i, i + 1);
+            token(FormulaToken::Punct, i, i + 1);
             ++i;
             continue;
         }
@@ -256,7 +256,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
                 external = true;
             } else {
                 // a structured reference: left as written
-                piece(FormulaToken::Word, i, k + 1);
+                token(FormulaToken::Word, i, k + 1);
                 i = k + 1;
                 continue;
             }
@@ -272,7 +272,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
             // arguments that the format does not know (arguments are separated by ",").
             if (ch == u';' && braces == 0)
                 unreadable(f, "аргументы разделены точкой с запятой, а нужна запятая");
-            piece(FormulaToken::Punct, i, i + 1);
+            token(FormulaToken::Punct, i, i + 1);
             ++i;
             continue;
         }
@@ -280,7 +280,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
         const int w1 = readWord(f, j);
         if (w1 == j) {
             if (prefixed && j < n && f[j] == u'#') { // Sheet!#REF!
-                piece(FormulaToken::Word, start, j);
+                token(FormulaToken::Word, start, j);
                 i = j;
                 continue;
             }
@@ -311,7 +311,7 @@ std::vector<FormulaToken> scanFormula(const QString& f)
             isRef = true;
         }
         if (!isRef) { // a number, a function, a defined name, TRUE
-            piece(FormulaToken::Word, start, w1);
+            token(FormulaToken::Word, start, w1);
             i = w1;
             continue;
         }

@@ -46,15 +46,15 @@ std::optional<Rect> parseAddress(const QString& text);
 QString absoluteAddress(const Rect& r);
 QString cellAddress(int row, int col, bool absRow = false, bool absCol = false);
 
-// One piece of a formula's text: a reference (its sheet prefix included), a text in quotes, an
+// One token of a formula's text: a reference (its sheet prefix included), a text in quotes, an
 // error literal, a word (a number, a function or defined name, TRUE) or one other character.
 struct FormulaToken {
     enum Kind { Punct, String, Error, Word, Ref } kind;
-    int start, end; // the piece's span in the formula
+    int start, end; // the token's span in the formula
     int refStart;   // a reference: where it begins after its sheet prefix
     ym::excel::Ref ref;
 };
-// The pieces of a formula, in order. Throws as rewriteFormula does.
+// The tokens of a formula, in order. Throws as rewriteFormula does.
 std::vector<FormulaToken> scanFormula(const QString& formula);
 
 // Rewrites every reference of a formula (text with or without its leading "="). The callback may

@@ -153,7 +153,7 @@ public:
         return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
 
-    // A part's bytes, read in pieces: the sizes the archive claims are checked, never trusted, so
+    // A part's bytes, read in chunks: the sizes the archive claims are checked, never trusted, so
     // that a damaged or malicious package fails instead of exhausting memory.
     std::string read(const QString& name) const
     {
