@@ -17,11 +17,11 @@ class Application;
 
 namespace ym::excel::detail {
 
+class Formula;
+
 // Where the formulas of a workbook point: per sheet (by its name, case folded), each formula under
 // the last row it refers to there. Inserting rows then visits only the formulas that point at
 // the moved rows, whatever the size of the workbook.
-class Formula;
-
 struct FormulaIndex {
     using Bucket = std::multimap<int, Formula*>;
     std::map<QString, Bucket> sheets;
