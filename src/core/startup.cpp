@@ -90,8 +90,7 @@ void guarded(const std::function<void()>& step)
     try {
         step();
     } catch (const ym::VbError& e) {
-        Err_Message(QStringLiteral("Ошибка выполнения функции:\r") + e.description(), QStringLiteral("Start_UP"),
-                    QStringLiteral("Main"), e.number());
+        Err_Failure(e, QStringLiteral("Start_UP"), QStringLiteral("Main"));
     }
 }
 
@@ -211,7 +210,7 @@ bool Start_Up(const QStringList& args)
 {
     g_calcOpen = false;
     if (anotherCopy()) {
-        const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительнй копии?"),
+        const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительной копии?"),
                                           ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
         if (answer == ym::ui::vbNo)
             return false;

@@ -10,20 +10,17 @@
 
 void Doc_Guard(const char* procedure, const std::function<void()>& command)
 {
-    QString failure;
-    int number = 0;
+    std::optional<ym::VbError> failure;
     try {
         command();
     } catch (const ym::VbError& e) {
-        failure = e.description();
-        number = e.number();
+        failure = e;
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = ym::VbError(0, QString::fromLocal8Bit(e.what()));
     }
-    if (!failure.isNull()) {
+    if (failure) {
         Mouse_Wait(true);
-        Err_Message(QStringLiteral("Ошибка выполнения функции: ") + failure, QStringLiteral("frmMenu"),
-                    QString::fromLatin1(procedure), number);
+        Err_Failure(*failure, QStringLiteral("frmMenu"), QString::fromLatin1(procedure));
     }
 }
 
