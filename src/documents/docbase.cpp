@@ -5,6 +5,7 @@
 #include "core/excelhelp.h"
 #include "core/keys.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
 
@@ -12,6 +13,8 @@ void Doc_Guard(const char* procedure, const std::function<void()>& command)
 {
     std::optional<ym::VbError> failure;
     try {
+        // A document reads the same settings for every dish: the file is checked once.
+        const ym::settings::Steady_Reads steady;
         command();
     } catch (const ym::VbError& e) {
         failure = e;

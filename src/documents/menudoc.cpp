@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "documents/prodlist.h"
 #include "menu/outlets/outlets.h"
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
@@ -121,6 +122,7 @@ void frame(const ym::excel::Range& r, int weight)
 int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sKeyMenu, bool bInOneBlank,
                  bool bShowTitle, bool bAddToExistMenu, bool bShowExcel, bool bShowDateInList, qint32 lIDReal)
 {
+    const ym::settings::Steady_Reads steady;
     const Opts o;
     Mouse_Wait(false);
     if (!bAddToExistMenu)

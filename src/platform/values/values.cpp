@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace ym {
 
@@ -247,6 +248,93 @@ QString cstr(const QVariant& v)
     }
 }
 
+namespace {
+
+// Reads count digits (at least min) at pos; false when there are fewer than min.
+bool digits(const QString& s, int& pos, int min, int max, int& value)
+{
+    value = 0;
+    int n = 0;
+    while (pos < s.size() && n < max && s[pos] >= u'0' && s[pos] <= u'9') {
+        value = value * 10 + (s[pos].unicode() - u'0');
+        ++pos;
+        ++n;
+    }
+    return n >= min;
+}
+
+bool expect(const QString& s, int& pos, QChar c)
+{
+    if (pos >= s.size() || s[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// The date texts the program writes ("d.M.yyyy", "d.M.yyyy H:mm[:ss]", "yyyy-MM-dd[ HH:mm:ss]",
+// "H:mm[:ss]"), read without the general parser; false for anything else, which that parser then
+// reads.
+bool quickDate(const QString& s, QDateTime& out)
+{
+    int pos = 0, a = 0, b = 0, c = 0;
+    if (!digits(s, pos, 1, 4, a))
+        return false;
+    auto time = [&](int& p, int minHour, bool seconds) -> std::optional<QTime> {
+        int h = 0, m = 0, sec = 0;
+        if (!digits(s, p, minHour, 2, h) || !expect(s, p, u':') || !digits(s, p, 2, 2, m))
+            return std::nullopt;
+        if (p < s.size()) {
+            if (!seconds || !expect(s, p, u':') || !digits(s, p, 2, 2, sec))
+                return std::nullopt;
+        }
+        if (p != s.size())
+            return std::nullopt;
+        const QTime t(h, m, sec);
+        return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+    };
+    if (pos < s.size() && s[pos] == u':') {
+        if (pos > 2)
+            return false;
+        int p = 0;
+        const auto t = time(p, 1, true);
+        if (!t)
+            return false;
+        out = QDateTime(zeroDate().date(), *t);
+        return true;
+    }
+    QDate d;
+    if (pos <= 2 && expect(s, pos, u'.')) {
+        if (!digits(s, pos, 1, 2, b) || !expect(s, pos, u'.'))
+            return false;
+        const int yearStart = pos;
+        if (!digits(s, pos, 4, 4, c) || pos - yearStart != 4)
+            return false;
+        d = QDate(c, b, a);
+    } else if (pos == 4 && expect(s, pos, u'-')) {
+        if (!digits(s, pos, 2, 2, b) || !expect(s, pos, u'-') || !digits(s, pos, 2, 2, c))
+            return false;
+        d = QDate(a, b, c);
+    } else {
+        return false;
+    }
+    if (!d.isValid())
+        return false;
+    if (pos == s.size()) {
+        out = QDateTime(d, QTime(0, 0, 0));
+        return true;
+    }
+    if (!expect(s, pos, u' '))
+        return false;
+    const bool iso = s[4] == u'-';
+    const auto t = time(pos, iso ? 2 : 1, true);
+    if (!t || (iso && s.size() != 19))
+        return false;
+    out = QDateTime(d, *t);
+    return true;
+}
+
+} // namespace
+
 QDateTime cdate(const QVariant& v)
 {
     if (isNull(v))
@@ -257,6 +345,9 @@ QDateTime cdate(const QVariant& v)
         return QDateTime(v.toDate(), QTime(0, 0, 0));
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
+        QDateTime quick;
+        if (quickDate(s, quick))
+            return quick;
         static const char* const withDate[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
                                                "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
         for (const char* f : withDate) {

@@ -123,3 +123,36 @@ TEST(Values, DatesReadAndWriteTheRussianWay)
     EXPECT_EQ(cdate(QStringLiteral("2026-01-05 10:00:00")).date(), QDate(2026, 1, 5));
     EXPECT_DOUBLE_EQ(cdbl(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
 }
+
+// The date texts read as the general parser reads them, and those it refuses refused.
+TEST(Values, DateTexts)
+{
+    const QDateTime none;
+    const struct {
+        const char* text;
+        QDateTime want; // invalid: 13
+    } cases[] = {
+        {"5.3.2026", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {" 05.03.2026 ", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"05.03.2026 9:05", QDateTime(QDate(2026, 3, 5), QTime(9, 5))},
+        {"05.03.2026 09:05:07", QDateTime(QDate(2026, 3, 5), QTime(9, 5, 7))},
+        {"2026-03-05", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"2026-03-05 09:05:07", QDateTime(QDate(2026, 3, 5), QTime(9, 5, 7))},
+        {"0:00:00", zeroDate()},
+        {"23:59", QDateTime(zeroDate().date(), QTime(23, 59))},
+        {"31.02.2026", none},
+        {"05.03.26", none},
+        {"05.03.2026 25:00", none},
+        {"05.03.2026 9:5", none},
+        {"24:00:00", none},
+        {"123.4.2026", none},
+        {"05.03.2026x", none},
+        {"", none},
+    };
+    for (const auto& c : cases) {
+        if (c.want.isValid())
+            EXPECT_EQ(cdate(QString::fromLatin1(c.text)), c.want) << c.text;
+        else
+            EXPECT_THROW(cdate(QString::fromLatin1(c.text)), VbError) << c.text;
+    }
+}
