@@ -18,14 +18,6 @@ namespace {
 
 class Card : public DocTest {
 protected:
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& b : dlg->boxes())
-            if (b.kind == "msg")
-                t << b.text;
-        return t;
-    }
     // The card of dish line n made into a workbook of its own and saved; the file read back.
     Book card(qint32 n, double markup = 0, const QString& number = QString())
     {

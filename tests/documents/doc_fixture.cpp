@@ -203,6 +203,25 @@ QString DocTest::templates() const
     return Path_Bases + u'/' + Path_Shablon;
 }
 
+QStringList DocTest::texts() const
+{
+    QStringList t;
+    for (const auto& b : dlg->boxes())
+        if (b.kind == QLatin1String("msg"))
+            t << b.text;
+    return t;
+}
+
+void DocTest::editTemplate(const QString& file, const QString& code)
+{
+    const QString script = QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n") + code +
+                           QStringLiteral("\nwb.template = True\nwb.save(sys.argv[1])\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, templates() + u'/' + file});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+}
+
 void DocTest::menus(const QStringList& names)
 {
     comp.Menu_List.ReDim(2, int(names.size()));

@@ -83,6 +83,10 @@ protected:
     clsProds& dish(int m, int i) { return *comp.Menu_Rations(m).colBludo()->Item(i)->clsProds(); }
 
     Menu_Doc_Context ctx(const QString& key = QString()) { return {comp, key, date, 1}; }
+    // The texts of the message boxes shown so far (not the prompts and folder dialogs).
+    QStringList texts() const;
+    // Changes a template of the test's templates folder with python3-openpyxl (code sees it as wb).
+    void editTemplate(const QString& file, const QString& code);
     // The workbooks the shown application wrote, in the order written.
     QStringList shown() const { return opened; }
     QString out() const; // the output folder of shown workbooks

@@ -5,6 +5,7 @@
 #include "core/excelhelp.h"
 #include "documents/cardcmds.h"
 #include "documents/menudoc.h"
+#include "documents/naryad.h"
 
 #include <QDir>
 
@@ -51,4 +52,16 @@ TEST_F(Office, CardAndMenuRecalculated)
 
     const Book menu = recalculated(opened[1]);
     expectCells(menu, {{"A12", "3/1"}, {"A13", "3/3"}, {"A16", "1/2"}, {"J13", "2,79"}, {"B19", "Чай"}});
+}
+
+// The supper's order: the pattern rows' amounts and sums, the dish's subtotal and the order's total.
+TEST_F(Office, PurchaseOrderRecalculated)
+{
+    compose();
+    for (int i = 4; i >= 1; --i)
+        comp.Menu_Rations(1).colBludo()->Remove(i);
+    PreviewNaryad(ctx());
+    ASSERT_EQ(opened.size(), 1);
+    const Book order = recalculated(opened[0]);
+    expectCells(order, {{"H11", "0.7"}, {"I11", "3.5"}, {"H12", "0.35"}, {"I12", "8.75"}, {"I13", "12.25"}, {"I18", "12.25"}});
 }
