@@ -186,6 +186,14 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     imlMain.Add(3, icon("folder"));
     imlMain.Add(4, icon("page"));
 
+    // Ctrl+F4 closes the active child window, as the desktop's multiple-document programs do.
+    auto* closeChild = new QAction(this);
+    closeChild->setObjectName(QStringLiteral("closeChild"));
+    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcutContext(Qt::WindowShortcut);
+    connect(closeChild, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
+    addAction(closeChild);
+
     Refresh_Commands();
     Update_Cap();
 }
