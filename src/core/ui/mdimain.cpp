@@ -308,6 +308,12 @@ QWidget* mdiMain::showChild(const QString& command, const Window_Factory& factor
                  Qt::WindowCloseButtonHint;
     QMdiSubWindow* sub = mdiArea->addSubWindow(w, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Each sub-window's own close shortcut would be ambiguous with every other one's and with
+    // the frame's Ctrl+F4, and then none would act: the frame's alone closes the active child.
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction* a : sub->actions())
+        if (!a->shortcuts().isEmpty() && a->shortcuts() == closeKeys)
+            a->setShortcuts({});
     sub->setWindowIcon(w->windowIcon().isNull() ? Program_Icon() : w->windowIcon());
     if (fixed)
         sub->setFixedSize(sub->sizeHint());
