@@ -1,9 +1,6 @@
+#include "app/windows.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
-#include "costing/ui/fcalcmini.h"
-#include "menu/ui/fmenu.h"
-#include "menu/ui/freal.h"
-#include "menu/ui/frmrenamemenu.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -14,10 +11,7 @@ int main(int argc, char** argv)
     Install_Russian_Texts();
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);
-    Register_fCalcMini();
-    Register_fReal();
-    Register_fMenu();
-    Register_frmRenameMenu();
+    Register_Program_Windows();
     if (!Main(app.arguments().mid(1)))
         return 0;
     // Closing the main window (the last one) ends the program.

@@ -2,7 +2,6 @@
 
 #include "core/errbox.h"
 #include "core/registry.h"
-#include "core/ui/placement.h"
 #include "core/ui/qtentry.h"
 #include "menu/outlets/markups.h"
 #include "platform/dialogs/dialogs.h"
@@ -14,9 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 
@@ -72,11 +69,6 @@ frmNameList::frmNameList(const Design& design, QWidget* parent) : QWidget(parent
     connect(list, &QListWidget::currentRowChanged, this, [this] { guarded(onList("Click"), [this] { lineSelected(); }); });
     list->installEventFilter(this);
     tNac->installEventFilter(this);
-
-    // A list window asks nothing on closing: Esc closes it as a dialog.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { closeWindow(); });
 }
 
 QSize frmNameList::sizeHint() const
@@ -207,32 +199,12 @@ void frmNameList::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
-void frmNameList::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true; // by now an MDI child sits in its sub-window, whose placement is kept
-    Load_Form_Pos(QString(), this);
-}
-
 void frmNameList::closeEvent(QCloseEvent* event)
 {
+    // A mark-up typed and not yet stored is not lost with the window.
     if (tNac->isModified())
         guarded(QStringLiteral("tNac_LostFocus"), [this] { markupLeft(true); });
-    try { // a store that cannot be written must not keep the window open
-        Save_Form_Pos(QString(), this);
-    } catch (const ym::VbError&) {
-    }
     event->accept();
-}
-
-void frmNameList::closeWindow()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 bool frmNameList::eventFilter(QObject* watched, QEvent* event)

@@ -83,13 +83,10 @@ protected:
     const Design m_design;
 
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void closeWindow();
-    bool m_placed = false;
     bool m_leaving = false;
 };
 

@@ -64,15 +64,14 @@ TEST_F(ListCommands, TheSettingsMenuOpensEachWindowOnce)
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
-TEST_F(ListCommands, EscAndCtrlF4CloseAListWindowWhosePlaceIsKept)
+TEST_F(ListCommands, CtrlF4ClosesAListWindowWhosePlaceIsKept)
 {
     frame->Run_Command("real");
     QMdiSubWindow* sub = frame->Sub_Window_Of("real");
     ASSERT_TRUE(sub);
     sub->setGeometry(30, 20, 420, 300);
-    auto* list = frame->Window_Of("real")->findChild<QListWidget*>("lReal");
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Escape);
+    frame->Window_Of("real")->findChild<QListWidget*>("lReal")->setFocus();
+    QTest::keyClick(frame.get(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame->Sub_Window_Of("real"));
 
@@ -80,10 +79,6 @@ TEST_F(ListCommands, EscAndCtrlF4CloseAListWindowWhosePlaceIsKept)
     sub = frame->Sub_Window_Of("real");
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->geometry(), QRect(30, 20, 420, 300));
-    frame->Window_Of("real")->findChild<QListWidget*>("lReal")->setFocus();
-    QTest::keyClick(frame.get(), Qt::Key_F4, Qt::ControlModifier);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(frame->Sub_Window_Of("real"));
 }
 
 } // namespace
