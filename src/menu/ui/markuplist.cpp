@@ -61,7 +61,7 @@ void frmMarkupList::deleteLine(int row)
     changed();
 }
 
-void frmMarkupList::markupLeft(bool)
+void frmMarkupList::markupLeft()
 {
     if (m_shown) {
         const QString typed = tNac->text();

@@ -28,7 +28,7 @@ protected:
     void addLine(const QString& name) override;
     void renameLine(int row, const QString& name) override;
     void deleteLine(int row) override;
-    void markupLeft(bool closing) override;
+    void markupLeft() override;
 
     qint32 rowKey(int row) const;
 

@@ -58,8 +58,8 @@ frmNameList::frmNameList(const Design& design, QWidget* parent) : QWidget(parent
     lNac->setBuddy(tNac);
     lNac->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lNac->resize(lNac->sizeHint().width(), tNac->height());
-    lNac->move(px(design.buttons.x() + 120), px(design.buttons.y() + 3960));
-    tNac->move(px(design.buttons.x() + 1800), lNac->y());
+    lNac->move(px(120), px(design.buttons.y() + 3960));
+    tNac->move(px(1800), lNac->y());
     ym::entry::selectAllOnFocus(tNac);
     tNac->setEnabled(false); // until a line is selected
 
@@ -151,7 +151,7 @@ QString frmNameList::deleteNote(int)
     return QString();
 }
 
-void frmNameList::markupLeft(bool) {}
+void frmNameList::markupLeft() {}
 
 void frmNameList::removeLine(int row)
 {
@@ -203,7 +203,7 @@ void frmNameList::closeEvent(QCloseEvent* event)
 {
     // A mark-up typed and not yet stored is not lost with the window.
     if (tNac->isModified())
-        guarded(QStringLiteral("tNac_LostFocus"), [this] { markupLeft(true); });
+        guarded(QStringLiteral("tNac_LostFocus"), [this] { markupLeft(); });
     event->accept();
 }
 
@@ -226,7 +226,7 @@ bool frmNameList::eventFilter(QObject* watched, QEvent* event)
         QWidget* next = QApplication::focusWidget();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next && isAncestorOf(next)) {
             m_leaving = true;
-            guarded(QStringLiteral("tNac_LostFocus"), [this] { markupLeft(false); });
+            guarded(QStringLiteral("tNac_LostFocus"), [this] { markupLeft(); });
             tNac->setModified(false);
             m_leaving = false;
         }

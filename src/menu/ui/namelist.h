@@ -67,7 +67,7 @@ protected:
     virtual QString deleteNote(int row);
     // The mark-up box gave the focus to another control of the window, or the window closes
     // after something was typed into it.
-    virtual void markupLeft(bool closing);
+    virtual void markupLeft();
 
     // The list's line without a selection afterwards; the box keeps its text.
     void removeLine(int row);

@@ -151,6 +151,23 @@ TEST_F(OutletsWindow, AMarkupLandsOnTheOutletItWasTypedForAndOnlyWhenItIsANumber
     }
 }
 
+TEST_F(OutletsWindow, AMarkupTypedIsStoredWhenTheWindowCloses)
+{
+    auto f = open<fReal>();
+    f->tNac->setFocus();
+    f->tNac->selectAll();
+    QTest::keyClicks(f->tNac, "3");
+    f->close();
+    EXPECT_EQ(markups(), (QStringList{"3", "5", "abc", "<null>"}));
+
+    // Nothing typed: closing stores nothing.
+    calc(QStringLiteral("UPDATE dt103 SET l2 = '9' WHERE ID = 3;"));
+    auto g = open<fReal>();
+    g->close();
+    EXPECT_EQ(markups(), (QStringList{"9", "5", "abc", "<null>"}));
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
 TEST_F(OutletsWindow, DeletingAnOutletWithStoredMenusOrTheLastOneSaysSo)
 {
     auto f = open<fReal>();
