@@ -11,13 +11,13 @@
 class Composition;
 
 // What the menu window gives a document command: its composition, the key of the node selected
-// in the composed-menu tree ("" when none), the menu date and the outlet chosen in its outlet box
-// (the box's position + 1: 0 when none is chosen).
+// in the composed-menu tree ("" when none), the menu date and the ID of the outlet chosen in its
+// outlet box (0 when none is chosen).
 struct Menu_Doc_Context {
     Composition& composition;
     QString selectedKey;
     QDateTime date;
-    qint32 outletPos = 0;
+    qint32 outletId = 0;
 };
 
 // Runs a command; a failure that reaches here is shown in the common error box under the

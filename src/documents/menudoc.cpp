@@ -129,7 +129,7 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
         skip([] { Start_Excel(); });
     QString outlet;
     if (lIDReal > 0)
-        skip([&] { outlet = Get_Real_Name(Get_Real_ID(lIDReal)); });
+        skip([&] { outlet = Get_Real_Name(lIDReal); });
 
     const QString date = Doc_Date(menuDate);
     const int startRow = bAddToExistMenu ? ExportEndRow : Tpl_FirstRow;
@@ -325,14 +325,14 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
 void Preview_Menu_Excel(const Menu_Doc_Context& ctx)
 {
     Doc_Guard("Preview_Menu_Excel", [&] {
-        Preview_Menu(ctx.composition, ctx.date, QString(), false, false, false, true, false, ctx.outletPos);
+        Preview_Menu(ctx.composition, ctx.date, QString(), false, false, false, true, false, ctx.outletId);
     });
 }
 
 void Export_All_Menu_In_One_File(const Menu_Doc_Context& ctx)
 {
     Doc_Guard("Export_All_Menu_In_One_File", [&] {
-        Preview_Menu(ctx.composition, ctx.date, QString(), true, true, false, true, false, ctx.outletPos);
+        Preview_Menu(ctx.composition, ctx.date, QString(), true, true, false, true, false, ctx.outletId);
     });
 }
 
@@ -340,6 +340,6 @@ void Preview_Select_Menu(const Menu_Doc_Context& ctx)
 {
     Doc_Guard("Preview_Select_Menu", [&] {
         Preview_Menu(ctx.composition, ctx.date, Doc_Menu_Key(ctx.selectedKey), false, false, false, true, false,
-                     ctx.outletPos);
+                     ctx.outletId);
     });
 }

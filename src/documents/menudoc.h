@@ -12,7 +12,7 @@ extern qint32 ExportEndRow;
 // bInOneBlank: all menus one below the other in one workbook, else a workbook each. bShowTitle: a
 // title row with each menu's name. bAddToExistMenu: continue the active sheet of Excel_App at
 // ExportEndRow, else start a new application and workbooks. bShowDateInList: a date row above
-// the first menu. lIDReal: the outlet's position in the outlet list (0: no outlet name).
+// the first menu. lIDReal: the ID of the outlet whose name is written (0 or less: none).
 // Failing statements are skipped; a template that cannot be opened is reported and ends the
 // call (nothing is written over an earlier workbook). Returns the number of menus written.
 int Preview_Menu(Composition& composition, const QDateTime& menuDate, const QString& sKeyMenu, bool bInOneBlank,

@@ -147,8 +147,8 @@ void PreviewNaryad(const Menu_Doc_Context& ctx, bool /*bAddToExist*/)
         try {
             header("Дата_Сост", ym::Now());
             header("Док_Дата", Doc_Date(ctx.date));
-            if (ctx.outletPos > 0)
-                header("Группа", Get_Real_Name(Get_Real_ID(ctx.outletPos)));
+            if (ctx.outletId > 0)
+                header("Группа", Get_Real_Name(ctx.outletId));
             Layout l;
             if (!readLayout(l)) {
                 Excel_App->setVisible(true);

@@ -103,7 +103,7 @@ TEST_F(MenuDoc, SeparateBooksAndTheSelectedMenu)
     // No outlet chosen: the outlet cell keeps the template's.
     opened.clear();
     Menu_Doc_Context none = ctx("mmn0002");
-    none.outletPos = 0;
+    none.outletId = 0;
     Preview_Select_Menu(none);
     EXPECT_EQ(readBook(opened.value(0)).value("B7"), "");
 }

@@ -63,7 +63,7 @@ TEST_F(Naryad, WholeComposition)
     compose();
     comp.Menu_Sostav(2).Item(2)->clsProds()->Brutto(0); // potato: a gross mass of 0 counts as 1
     Menu_Doc_Context c = ctx();
-    c.outletPos = 0;
+    c.outletId = 0;
     PreviewNaryad(c);
     ASSERT_EQ(opened.size(), 1);
     const Book b = readBook(opened[0]);

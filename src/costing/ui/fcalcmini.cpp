@@ -211,7 +211,7 @@ void fCalcMini::tvBases_DblClick()
         const QString table = Fld(QStringLiteral("BD_Table")).text();
 
         QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
-        const qint32 outlet = Get_Real_ID(cboReal->currentIndex() + 1);
+        const qint32 outlet = Get_Real_ID(cboReal);
         double markup = 0;
         Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0);
         Show_Calc();
