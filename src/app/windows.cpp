@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "costing/ui/fcalcmini.h"
+#include "documents/ui/fsvodmenu.h"
 #include "menu/ui/fmenu.h"
 #include "menu/ui/freal.h"
 #include "menu/ui/frmrenamemenu.h"
@@ -11,4 +12,5 @@ void Register_Program_Windows()
     Register_fReal();
     Register_fMenu();
     Register_frmRenameMenu();
+    Register_fSvodMenu();
 }

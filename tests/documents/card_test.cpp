@@ -1,5 +1,5 @@
 // The costing card and its commands, read back by an independent reader.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/prices/prices.h"

@@ -1,6 +1,6 @@
 // The menu document, its commands and the product list of a dish, read back by an independent
 // reader.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/registry.h"

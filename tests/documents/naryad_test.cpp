@@ -1,6 +1,6 @@
 // The purchase order read back: rows grown from the pattern row, subtotals over the right rows,
 // the rows left hidden, and what it refuses.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/registry.h"

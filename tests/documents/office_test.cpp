@@ -1,6 +1,6 @@
 // The documents opened by a spreadsheet program that recalculates them (LibreOffice headless),
 // when it is installed.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "documents/cardcmds.h"

@@ -1,6 +1,6 @@
 // The menu for a period: the stored dates of an outlet, the runs of the rows chosen, and one
 // document of the runs one below the other.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/globals.h"
@@ -11,37 +11,8 @@ using namespace doctest;
 
 namespace {
 
-// Loads a run by putting, for each stored menu name, fixed dishes into a fresh composition: the
-// stored menus of the test.
-class FakeMenuWindow : public Period_Target {
-public:
-    Composition& composition() override { return comp; }
-    void loadRun(const QDate& date, qint32 outletId, const QStringList& menus) override
-    {
-        loads << date.toString("dd.MM.yyyy") + ' ' + QString::number(outletId) + ' ' + menus.join(',');
-        load(menus);
-    }
-    std::function<void(const QStringList&)> load;
-    QStringList loads;
-    Composition comp;
-};
-
-class Period : public DocTest {
+class Period : public StoredMenusTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        calc(QStringLiteral("CREATE TABLE Menu (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Real INTEGER,"
-                            " Date TEXT COLLATE NOCASE, NameMenu TEXT COLLATE NOCASE, NameBl TEXT COLLATE NOCASE);"));
-    }
-    // Stored rows: an outlet, a date and a menu, each stored with two product lines.
-    void store(int outlet, const char* date, const char* menu)
-    {
-        for (int i = 0; i < 2; ++i)
-            calc(QStringLiteral("INSERT INTO Menu (ID_Real, Date, NameMenu, NameBl) VALUES (%1, '%2', '%3', 'Суп');")
-                     .arg(outlet)
-                     .arg(QString::fromUtf8(date), QString::fromUtf8(menu)));
-    }
     static QStringList shownRows(const QList<Period_Row>& rows)
     {
         QStringList out;

@@ -1,5 +1,5 @@
 // The product statement: its masses by hand, its refusals, and its workbook read back.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/registry.h"

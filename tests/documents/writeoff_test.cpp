@@ -1,6 +1,6 @@
 // The write-off of the statement into the warehouse tables: its rows field by field, one
 // transaction, and what it refuses.
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/dbconn.h"
 #include "core/globals.h"

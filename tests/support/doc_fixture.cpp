@@ -1,4 +1,4 @@
-#include "doc_fixture.h"
+#include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
 #include "core/globals.h"
@@ -264,6 +264,31 @@ void DocTest::compose()
         dish(1, i).Num_Norm(QString::fromLatin1(portions[i - 1]));
     dish(2, 1).Num_Norm(QStringLiteral("7"));
     ASSERT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
+}
+
+} // namespace doctest
+
+namespace doctest {
+
+void FakeMenuWindow::loadRun(const QDate& date, qint32 outletId, const QStringList& menus)
+{
+    loads << date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + QString::number(outletId) + u' ' + menus.join(u',');
+    load(menus);
+}
+
+void StoredMenusTest::SetUp()
+{
+    DocTest::SetUp();
+    calc(QStringLiteral("CREATE TABLE Menu (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Real INTEGER,"
+                        " Date TEXT COLLATE NOCASE, NameMenu TEXT COLLATE NOCASE, NameBl TEXT COLLATE NOCASE);"));
+}
+
+void StoredMenusTest::store(int outlet, const char* date, const char* menu)
+{
+    for (int i = 0; i < 2; ++i)
+        calc(QStringLiteral("INSERT INTO Menu (ID_Real, Date, NameMenu, NameBl) VALUES (%1, '%2', '%3', 'Суп');")
+                 .arg(outlet)
+                 .arg(QString::fromUtf8(date), QString::fromUtf8(menu)));
 }
 
 } // namespace doctest

@@ -3,6 +3,7 @@
 // templates in the test's templates folder, the shown workbooks written into a folder of the test,
 // and an independent reader of what was written (python3-openpyxl).
 #include "documents/docbase.h"
+#include "documents/period.h"
 #include "recipes/model/composition.h"
 #include "support/prices_bases.h"
 
@@ -95,6 +96,25 @@ protected:
     Composition comp;
     QDateTime date{QDate(2026, 3, 20), QTime(0, 0)};
     QStringList opened;
+};
+
+// A menu window for the menu for a period: load makes the composition of a run's menu names (the
+// test's stand-in for the stored menus); each load is noted as "date outlet menu,menu".
+class FakeMenuWindow : public Period_Target {
+public:
+    Composition& composition() override { return comp; }
+    void loadRun(const QDate& date, qint32 outletId, const QStringList& menus) override;
+    std::function<void(const QStringList&)> load;
+    QStringList loads;
+    Composition comp;
+};
+
+// DocTest with a stored-menus table "Menu" (the fields the dates list reads).
+class StoredMenusTest : public DocTest {
+protected:
+    void SetUp() override;
+    // Stores a menu of an outlet and a date, with two product lines.
+    void store(int outlet, const char* date, const char* menu);
 };
 
 } // namespace doctest
