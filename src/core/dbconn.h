@@ -2,6 +2,8 @@
 // The connection table and the operations on its current connection's one current recordset.
 // Every operation resolves the current connection as the first entry whose path equals
 // Conn_Current; when there is none it shows "Нет такого подключения к базе" and does nothing.
+// A base that could not be used (it did not open, or was found damaged) is shown once, when
+// that is found; every later operation on it fails with that failure (Base_Db gives nullptr).
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -41,6 +43,11 @@ void Base_Select(const QString& index);
 void Base_Reopen(qint32 number, const QString& file, const QString& source);
 // The open database of the current connection; nullptr when there is none.
 ym::db::Database* Base_Db();
+// The full path of a base file: Path_Bases/Path_DB/file, cleaned ("//", a trailing "/", "\\").
+QString Base_File_Path(const QString& file);
+// The text a box shows for a failure: for a failure of a base, what is wrong with it (in use by
+// another program, no base, damaged, read-only), naming its file; otherwise its description.
+QString Db_Failure_Text(const ym::VbError& e);
 // The layer's box: OK alone, no icon, title "Сметрия".
 void Db_Msg(const QString& text);
 
@@ -82,6 +89,16 @@ void Rec_Edit();
 void Rec_Update();
 void Rec_AddNew();
 void Rec_Delete();
+
+// Whether the current connection's base has the table. The name is taken without surrounding
+// blanks and without regard to letter case (Cyrillic too), as the engine itself names tables.
+bool Table_Exists(const QString& table);
+// The stored spelling of a table of the current base (the trimmed name when it has none).
+QString Tb_Stored(const QString& table);
+// A table name from the settings as it stands in SQL: its stored spelling when the current base
+// has it (found as Table_Exists finds it), quoted as an identifier. Every query on a table named
+// by the settings or by a base names it through this.
+QString Tb_Sql(const QString& table);
 
 // Whether the current recordset has the field (without case).
 bool flExist(const QString& fieldName);

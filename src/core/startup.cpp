@@ -55,15 +55,13 @@ bool anotherCopy()
 }
 
 // The folder of a "/DIR:" switch: one beginning with "/" stands as it is, any other lies
-// below the program folder; one trailing "/" goes.
+// below the program folder; cleaned as every path where it enters.
 QString switchFolder(const QString& typed)
 {
     QString f = ym::shell::normPath(typed);
     if (!f.startsWith('/'))
         f = joinPath(App_Path(), f);
-    if (f.size() > 1 && f.endsWith('/'))
-        f.chop(1);
-    return f;
+    return ym::shell::cleanPath(f);
 }
 
 // A layout value that is no whole number falls back to its default.
@@ -112,9 +110,12 @@ void Set_Second_Copy_Check(std::function<bool()> check)
 
 void Read_Start_Settings()
 {
-    Path_Bases = Opt_Get(opt::Dir_book, joinPath(App_Path(), QStringLiteral("YM_Bases")));
+    // Paths are cleaned once, here, so that every path built from them names a file one way.
+    Path_Bases = ym::shell::cleanPath(Opt_Get(opt::Dir_book, joinPath(App_Path(), QStringLiteral("YM_Bases"))));
     for (const StartSetting& s : kStartSettings)
         *s.target = Opt_Get(s.option);
+    for (QString* path : {&Path_DopBB, &Path_DopBP, &Path_DopCalc, &Path_DB, &Path_Shablon, &File_Bl, &File_Calc, &File_Prod})
+        *path = ym::shell::cleanPath(*path);
 }
 
 void Init_Constants()
@@ -136,11 +137,6 @@ void Read_Command_Line(const QString& commandLine)
         if (part.size() > dirSwitch.size() && part.left(dirSwitch.size()).toUpper() == dirSwitch)
             Path_Bases = switchFolder(part.mid(dirSwitch.size()));
     }
-}
-
-QString Base_File_Path(const QString& file)
-{
-    return ym::shell::normPath(joinPath(joinPath(Path_Bases, Path_DB), file));
 }
 
 bool Check_Bases_Exist()
@@ -246,8 +242,15 @@ bool Start_Up(const QStringList& args)
         guarded(Load_Menu_Names);
     else
         Menu_Names = {QStringList{QStringLiteral("Меню")}, QStringList{QStringLiteral("0")}};
-    Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") +
-               ym::db::quoteIdentifier(Tb_Prod.trimmed());
+    // The products table as the product base spells it, as every other query names it.
+    QString products = ym::db::quoteIdentifier(Tb_Prod.trimmed());
+    if (Conn_Prod > 0) {
+        const QString current = Conn_Current;
+        Base_Select(QString::number(Conn_Prod));
+        products = Tb_Sql(Tb_Prod);
+        Conn_Current = current;
+    }
+    Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") + products;
     Fill_Units_Table();
     return true;
 }

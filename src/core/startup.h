@@ -1,6 +1,8 @@
 #pragma once
 // The program's start up to its windows: settings, command line, base files, connections, schema
 // upgrade and globals.
+#include "core/dbconn.h" // Base_File_Path
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,8 +30,6 @@ void Load_Menu_Template_Settings();
 // (Re)loads Menu_Names from the menu-kinds table of connection 1.
 void Load_Menu_Names();
 
-// Full path of a base file: Path_Bases/Path_DB/file.
-QString Base_File_Path(const QString& file);
 
 // Second-copy detection; tests replace it (an empty function restores the real one).
 void Set_Second_Copy_Check(std::function<bool()> check);

@@ -57,24 +57,6 @@ bool Open_Table(const QString& table, bool fieldsOnly = true)
 
 } // namespace
 
-bool Table_Exists(const QString& table)
-{
-    ym::db::Database* db = Base_Db();
-    return db && db->hasTable(table.trimmed(), Qt::CaseInsensitive);
-}
-
-QString Tb_Stored(const QString& table)
-{
-    const QString name = table.trimmed();
-    ym::db::Database* db = Base_Db();
-    return db && db->hasTable(name, Qt::CaseInsensitive) ? db->checkedTable(name) : name;
-}
-
-QString Tb_Sql(const QString& table)
-{
-    return ym::db::quoteIdentifier(Tb_Stored(table));
-}
-
 void Check_Menu_Table()
 {
     if (Open_Table(Tb_Menu)) {

@@ -2,17 +2,9 @@
 // Brings the costing base (connection 1) up to the layout the program needs. The base carries
 // no version: each step tests for its table or field and adds only what is missing.
 
-#include <QString>
+#include "core/dbconn.h" // Table_Exists, Tb_Stored, Tb_Sql
 
-// Whether the current connection's base has the table. The name is taken without surrounding
-// blanks and without regard to letter case, as the engine itself names tables, so a table is
-// never created twice.
-bool Table_Exists(const QString& table);
-// The stored spelling of a table of the current base (the trimmed name when it has none).
-QString Tb_Stored(const QString& table);
-// A table name from the settings as it may stand in SQL: its stored spelling when the current
-// base has it, quoted as an identifier.
-QString Tb_Sql(const QString& table);
+#include <QString>
 
 // The stored-menu table's fields and the costing-card register.
 void Check_Menu_Table();

@@ -147,7 +147,7 @@ void correctSeasonal(const Lines& lines)
     if (codes.isEmpty())
         return;
     // One query for the whole dish; each line then finds its product in it.
-    Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Prod) + QStringLiteral(" WHERE \"Код\" IN (") +
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_Prod) + QStringLiteral(" WHERE \"Код\" IN (") +
                  marks.join(',') + QStringLiteral(") ORDER BY rowid"),
              codes);
     if (Rec_Count() == 0)

@@ -48,7 +48,7 @@ PriceRows readPriceRows(const QVariantList& codes)
     for (qsizetype i = 0; i < codes.size(); ++i)
         marks.append(QStringLiteral("?"));
     Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Price) +
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_Price) +
                                      QStringLiteral(" WHERE KodProd IN (") + marks.join(',') +
                                      QStringLiteral(") ORDER BY rowid"),
                                  codes);
@@ -63,11 +63,6 @@ PriceRows readPriceRows(const QVariantList& codes)
 double raised(double value, double markup)
 {
     return ym::checkedResult(value * (100 + markup) / 100);
-}
-
-QString table(const QString& name)
-{
-    return ym::db::quoteIdentifier(name);
 }
 
 // What a Price_Session has read; inactive outside one.
@@ -192,7 +187,7 @@ void Price_Session::prefetch(const QList<qint32>& codes)
 double Get_Koef_EdI(qint32 unit)
 {
     Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + table(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
     if (q.count() != 1)
         return 1;
     // An empty coefficient is taken as no coefficient.

@@ -108,7 +108,7 @@ QString twoDecimals(const QString& text)
 QString unitsQuery()
 {
     // Table order, so that a list position names the same row in every query.
-    return QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_EdI) + QStringLiteral(" ORDER BY rowid");
+    return QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_EdI) + QStringLiteral(" ORDER BY rowid");
 }
 
 // The costing card's lines in the frame, in order: each box is named after its option's key.

@@ -177,7 +177,7 @@ void fCalcMini::tvBases_DblClick()
 
         // The collection is found by the name its node shows, passed as a value.
         Base_Select(QStringLiteral("3"));
-        Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
+        Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
                  {Tree::text(Tree::parentNode(node))});
         if (Rec_Count() == 0)
             return;

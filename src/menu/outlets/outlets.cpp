@@ -10,10 +10,11 @@
 
 namespace {
 
-// The outlets table name comes from the settings: quoted, so it can only name a table.
+// The outlets table name comes from the settings: matched to the base's table and quoted, so it
+// can only name a table. Connection 1 is current.
 QString outletsTable()
 {
-    return ym::db::quoteIdentifier(Tb_Real);
+    return Tb_Sql(Tb_Real);
 }
 
 // The whole outlets table, in table order.

@@ -95,7 +95,7 @@ TEST_F(BaseFaults, FailuresSayWhatIsWrongWithTheBase)
         rows += QStringLiteral("INSERT INTO t VALUES ('%1');").arg(QString(200, QChar('a' + i % 26)));
     const QString cut = make(rows, "cut.mdb");
     QFile f(cut);
-    ASSERT_TRUE(f.resize(f.size() / 2));
+    ASSERT_TRUE(f.resize(f.size() / 2 / 4096 * 4096));
     EXPECT_EQ(faultOf([&] { Recordset::open(Database::open(cut), "SELECT count(*) FROM t"); }), BaseFault::Damaged);
 
     // Locked by another program's write: waited for, then refused as busy.
