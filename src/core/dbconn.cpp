@@ -390,10 +390,14 @@ std::shared_ptr<Recordset> openReported(const QString& source, const QVariantLis
     try {
         return Recordset::open(c->db, source, params);
     } catch (const ym::db::DbError& e) {
-        Db_Msg(Db_Failure_Text(e));
-        // A base found damaged is shown once; later operations on it fail without a box.
-        if (unusable(e))
-            c->fault = e;
+        // A failure of the base itself (in use, damaged, read-only) goes to the caller, whose
+        // command reports it once; a base found damaged stays unusable for the run.
+        if (e.fault() != ym::db::BaseFault::None) {
+            if (unusable(e))
+                c->fault = e;
+            throw;
+        }
+        Db_Msg(e.description());
         return nullptr;
     } catch (const ym::VbError& e) {
         if (e.number() == ym::db::errNoCurrent)

@@ -2,8 +2,10 @@
 // The connection table and the operations on its current connection's one current recordset.
 // Every operation resolves the current connection as the first entry whose path equals
 // Conn_Current; when there is none it shows "Нет такого подключения к базе" and does nothing.
-// A base that could not be used (it did not open, or was found damaged) is shown once, when
-// that is found; every later operation on it fails with that failure (Base_Db gives nullptr).
+// A base that did not open is shown once, by the connection; every later operation on it fails
+// with that failure (Base_Db gives nullptr). A query that meets a failure of the base itself (in
+// use by another program, damaged, read-only) fails with it instead of showing a box, so that
+// the command that ran it reports it once; a base found damaged stays unusable for the run.
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 

@@ -85,11 +85,7 @@ QString firstSource(const QString& table)
 // A failure that escapes a step of the start is shown, and the start goes on.
 void guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, QStringLiteral("Start_UP"), QStringLiteral("Main"));
-    }
+    Run_Guarded(QStringLiteral("Start_UP"), QStringLiteral("Main"), step);
 }
 
 bool settingBool(const Option& o)

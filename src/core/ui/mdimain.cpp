@@ -208,12 +208,8 @@ QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& ca
     a->setShortcutContext(Qt::WindowShortcut);
     a->setVisible(visible);
     connect(a, &QAction::triggered, this, [this, name] {
-        // A window that fails to load must not take the program down with it.
-        try {
-            Run_Command(name);
-        } catch (const ym::VbError& e) {
-            Err_Failure(e, objectName(), name);
-        }
+        // A command that fails, in any way, must not take the program down with it.
+        Run_Guarded(objectName(), name, [&] { Run_Command(name); });
     });
     m_commands.insert(name, a);
     return a;

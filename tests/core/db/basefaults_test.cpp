@@ -68,7 +68,7 @@ TEST_F(BaseFaults, LockedBaseIsNamedOnceAsInUse)
     sqlite3_close(other);
 }
 
-TEST_F(BaseFaults, DamagedBaseIsNamedOnce)
+TEST_F(BaseFaults, DamagedBaseIsNamedAtMostOnce)
 {
     QString rows = "CREATE TABLE dt104 (ID INTEGER); CREATE TABLE dt102 (KodProd INTEGER, x TEXT);";
     for (int i = 0; i < 300; ++i)
@@ -76,19 +76,21 @@ TEST_F(BaseFaults, DamagedBaseIsNamedOnce)
     base("db101.mdb", rows);
     QFile f(costing());
     ASSERT_TRUE(f.resize(f.size() / 3 / 4096 * 4096)); // cut short
-    // Found at the open or at the first query that reads the lost pages: named once.
+    // Found at the open (the connection's box) or by the first query that reads the lost pages
+    // (its failure, for the command to report); every later operation fails with it, quietly.
     Connect_Init();
     dlg->queueAnswer(ym::ui::vbYes);
     ASSERT_EQ(ConnectSet("db101.mdb", "dt104", false), 1);
     Base_Select("1");
-    EXPECT_NE(errorOf([] {
-                  Rec_Open("SELECT count(*) FROM dt102");
-                  Rec_Open("SELECT * FROM dt104");
-                  Fld("ID").value();
-              }),
-              0);
-    ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_TRUE(dlg->last().text.contains("База данных «" + costing() + "» повреждена."));
+    for (const char* sql : {"SELECT count(*) FROM dt102", "SELECT * FROM dt104"}) {
+        try {
+            Rec_Open(sql);
+            ADD_FAILURE() << sql;
+        } catch (const ym::VbError& e) {
+            EXPECT_EQ(Db_Failure_Text(e), "База данных «" + costing() + "» повреждена.");
+        }
+    }
+    EXPECT_LE(dlg->boxes().size(), 1);
 }
 
 TEST_F(BaseFaults, ProductReferenceFollowsTheSwitchWhateverTheDataFolderSpelling)
