@@ -194,6 +194,21 @@ double Get_Koef_EdI(qint32 unit)
     return numberOf(q.field(0, "Koef").value()).value_or(1);
 }
 
+std::optional<double> Line_Pieces(const clsProds& line)
+{
+    const qint32 code = ym::clng(line.KodNumber());
+    if (!Is_Perevod(code))
+        return std::nullopt;
+    return Perevod_Val(line.Brutto(), code);
+}
+
+double Line_Cost(const clsProds& line)
+{
+    if (const std::optional<double> pieces = Line_Pieces(line))
+        return ym::checkedResult(*pieces * ym::vbDiv(line.En(), line.Brutto()));
+    return line.En();
+}
+
 double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
 {
     VbArray<colBludo>& sostav = composition.Menu_Sostav;
@@ -203,14 +218,8 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     if (lines.Count() == 0)
         return 0;
     double s = 0;
-    for (int i = 1; i <= lines.Count(); ++i) {
-        const clsProds& line = *lines.Item(i)->clsProds();
-        const qint32 code = ym::clng(line.KodNumber());
-        if (Is_Perevod(code))
-            s += Perevod_Val(line.Brutto(), code) * ym::vbDiv(line.En(), line.Brutto());
-        else
-            s += line.En();
-    }
+    for (int i = 1; i <= lines.Count(); ++i)
+        s += Line_Cost(*lines.Item(i)->clsProds());
     s = ym::checkedResult(s);
     if (markup != 0)
         s = raised(s, markup);
