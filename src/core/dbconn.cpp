@@ -640,7 +640,7 @@ bool tbExist(const QString& tableName)
     return c->db->hasTable(tableName, Qt::CaseSensitive);
 }
 
-void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
+void Add_New_Field(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
 {
     Conn_Obj* c = resolve();
     if (!c)
@@ -650,17 +650,26 @@ void Create_New_Fields(const QString& fieldName, const QString& tableName, qint3
     f.type = type;
     if (!ym::isNull(defaultValue) && !ym::cstr(defaultValue).isEmpty())
         f.defaultValue = defaultValue;
+    c->db->addField(tableName, f);
+}
+
+void Report_New_Field_Failure(const ym::VbError& e)
+{
+    if (e.number() == ym::db::errTableLocked)
+        Err_Message(QStringLiteral("Не удалось получить монопольный доступ к базе!\rЗакройте все программы, "
+                                   "использующие базы программы и повторите попытку"),
+                    QString(), QString(), 0);
+    else
+        Err_Message(QStringLiteral("Ошибка выполнения функции\r") + Db_Failure_Text(e) + '\r' + QString::number(e.number()),
+                    QString::fromUtf8(kModuleNew), QStringLiteral("Create_New_Fields"), 0);
+}
+
+void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
+{
     try {
-        c->db->addField(tableName, f);
+        Add_New_Field(fieldName, tableName, type, defaultValue);
     } catch (const ym::VbError& e) {
-        if (e.number() == ym::db::errTableLocked)
-            Err_Message(QStringLiteral("Не удалось получить монопольный доступ к базе!\rЗакройте все программы, "
-                                       "использующие базы программы и повторите попытку"),
-                        QString(), QString(), 0);
-        else
-            Err_Message(QStringLiteral("Ошибка выполнения функции\r") + Db_Failure_Text(e) + '\r' +
-                            QString::number(e.number()),
-                        QString::fromUtf8(kModuleNew), QStringLiteral("Create_New_Fields"), 0);
+        Report_New_Field_Failure(e);
     }
 }
 
@@ -675,11 +684,17 @@ ym::db::FieldDef field(const QString& name, int type, int size = 0)
 }
 } // namespace
 
-void Create_Table_Reg()
+QStringList Register_Index_Sql()
 {
-    Conn_Obj* c = resolve();
-    if (!c)
-        return;
+    const QString table = QStringLiteral("Реестр_Калькуляций");
+    return {ym::db::keyIndexSql(table, QStringLiteral("Имя_Карты")),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Код_Карты\")")
+                .arg(ym::db::quoteIdentifier(QStringLiteral("ym_Реестр_Калькуляций_Код_Карты")),
+                     ym::db::quoteIdentifier(table))};
+}
+
+void Make_Table_Reg(ym::db::Database& db)
+{
     ym::db::TableDef t;
     t.name = QStringLiteral("Реестр_Калькуляций");
     ym::db::FieldDef key = field(QStringLiteral("Код"), ym::db::dbLong);
@@ -688,8 +703,19 @@ void Create_Table_Reg()
     t.fields = {key, field(QStringLiteral("Код_Карты"), ym::db::dbLong), field(QStringLiteral("Дата"), ym::db::dbDate),
                 field(QStringLiteral("Имя_Карты"), ym::db::dbText, 50),
                 field(QStringLiteral("Код_Калькуляции"), ym::db::dbLong)};
+    db.transaction([&] {
+        db.createTable(t);
+        for (const QString& sql : Register_Index_Sql())
+            db.execute(sql);
+    });
+}
+
+void Create_Table_Reg()
+{
     try {
-        c->db->createTable(t);
+        Conn_Obj* c = resolve();
+        if (c)
+            Make_Table_Reg(*c->db);
     } catch (const ym::VbError& e) {
         Err_Message(Db_Failure_Text(e), QString::fromUtf8(kModuleNew), QStringLiteral("Create_Table_Reg"), e.number());
     }

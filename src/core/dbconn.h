@@ -109,7 +109,17 @@ bool tbExist(const QString& tableName);
 // Adds a field (type 0: the default type; an empty default sets none); failures are shown.
 void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type,
                        const QVariant& defaultValue = QVariant());
-// Creates the costing-card register "Реестр_Калькуляций" in the current database.
+// Its two halves: the addition, whose failures pass to the caller, and the box of a failure.
+void Add_New_Field(const QString& fieldName, const QString& tableName, qint32 type,
+                   const QVariant& defaultValue = QVariant());
+void Report_New_Field_Failure(const ym::VbError& e);
+// Creates the costing-card register "Реестр_Калькуляций" in the current database, with its
+// indexes; failures are shown.
 void Create_Table_Reg();
+// The same on a database, in one transaction; failures pass to the caller.
+void Make_Table_Reg(ym::db::Database& db);
+// The register's indexes (IF NOT EXISTS): the key of "Имя_Карты", by which every costing finds
+// the earlier costings of its dish, and "Код_Карты", whose highest value numbers a new card.
+QStringList Register_Index_Sql();
 // Selects connection 1 and creates "Margin" there when no table of that name (any case) exists.
 void Check_Table_Margin();

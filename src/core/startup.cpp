@@ -228,8 +228,7 @@ bool Start_Up(const QStringList& args)
     Base_Select(QStringLiteral("1"));
     const bool calcOpen = g_calcOpen = Base_Db() != nullptr;
     if (calcOpen) {
-        guarded(Check_Menu_Table);
-        guarded(Update_Base);
+        guarded(Upgrade_Costing_Base);
     }
 
     User_ID = 1;
