@@ -340,6 +340,9 @@ void Database::transaction(const std::function<void()>& body)
         execute(QStringLiteral("RELEASE ym_tx"));
         return;
     }
+    // BEGIN IMMEDIATE would lock every attached file too (a read-only one would refuse it); the
+    // references are attached again when a query names them.
+    detachAll();
     execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         body();
@@ -379,6 +382,14 @@ bool Database::ensureKeyIndex(const QString& table, const QString& column)
     return made;
 }
 
+void Database::detachAll()
+{
+    // Held results keep their rows; only the files of the references are let go.
+    for (qsizetype i = 0; i < m_attached.size(); ++i)
+        execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
+    m_attached.clear();
+}
+
 QString Database::attach(const QString& path)
 {
     const QString file = resolveReference(path);
@@ -388,12 +399,8 @@ QString Database::attach(const QString& path)
     // ATTACH would create a missing file.
     if (!QFileInfo(file).isFile())
         raise(3024, QStringLiteral("Не найден файл \"%1\"").arg(file));
-    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1)) {
-        // Held results keep their rows; only the files of older references are let go.
-        for (qsizetype i = 0; i < m_attached.size(); ++i)
-            execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
-        m_attached.clear();
-    }
+    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1))
+        detachAll();
     const QString alias = QStringLiteral("ym_ext%1").arg(m_attached.size() + 1);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
     try {

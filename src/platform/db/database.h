@@ -177,6 +177,7 @@ public:
 
 private:
     Database(sqlite3* db, const QString& path);
+    void detachAll();
     sqlite3* m_db;
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
