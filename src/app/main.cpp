@@ -1,3 +1,4 @@
+#include "core/startup.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
 #include "costing/ui/fcalcmini.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     ym::ui::setDialogs(&dialogs);
     Register_fCalcMini();
     if (!Main(app.arguments().mid(1)))
-        return 0;
+        return Start_Exit_Code();
     // Closing the main window (the last one) ends the program.
     const int rc = app.exec();
     delete Main_Form;

@@ -82,12 +82,14 @@ void restoreDefaultPaths()
     Opt_Delete(opt::DirBook);
 }
 
+// The program ends because a base could not be connected: it did not start, which its exit
+// status says.
 void endProgram()
 {
     if (g_end)
         g_end();
     else
-        std::exit(0);
+        std::exit(1);
 }
 
 void ensureTable()

@@ -14,6 +14,7 @@
 namespace {
 
 QString g_missingText;
+int g_exitCode = 0;
 std::function<bool()> g_secondCopyCheck;
 bool g_calcOpen = false;
 
@@ -198,9 +199,15 @@ void Load_Menu_Names()
     }
 }
 
+int Start_Exit_Code()
+{
+    return g_exitCode;
+}
+
 bool Start_Up(const QStringList& args)
 {
     g_calcOpen = false;
+    g_exitCode = 0;
     if (anotherCopy()) {
         const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительнй копии?"),
                                           ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
@@ -213,6 +220,7 @@ bool Start_Up(const QStringList& args)
     if (!Check_Bases_Exist()) {
         Err_Message(QStringLiteral("Нет полного комплекта баз\r\r") + Missing_Bases_Text(), QStringLiteral("Start_UP"),
                     QStringLiteral("Main"), 0);
+        g_exitCode = 1;
         return false;
     }
     Load_Menu_Template_Settings();

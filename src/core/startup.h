@@ -11,6 +11,9 @@
 // line (args are the arguments after the program name), the base check, the connections, the
 // schema upgrade, the user, the menu kinds, Ref_Prod and the units. False when the program ends.
 bool Start_Up(const QStringList& args);
+// The exit status of a program whose start ended: 0 when the user chose not to start a second
+// copy, 1 when the program could not start (its bases are missing). 0 after a start that went on.
+int Start_Exit_Code();
 // The step after the main window is made: the per-dish mark-up table, when the costing base
 // opened.
 void Start_Up_Check_Margin();
