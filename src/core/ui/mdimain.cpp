@@ -117,7 +117,8 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
             return;
         m_lastActive = sub;
         if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
-            QMetaObject::invokeMethod(w, "Form_Activate");
+            Run_Guarded(w->objectName(), QStringLiteral("Form_Activate"),
+                        [w] { QMetaObject::invokeMethod(w, "Form_Activate"); });
     });
 
     pMain = new QStatusBar(this);
