@@ -3,7 +3,7 @@
 #include "core/dbconn.h"
 #include "core/errbox.h"
 #include "core/globals.h"
-#include "core/registry.h"
+#include "core/options.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
 
@@ -163,8 +163,8 @@ void insertKinds(ym::db::Database& db, const QString& table)
 {
     QStringList rows;
     QVariantList kinds;
-    for (int i = 1; i <= 100; ++i) {
-        const QString kind = Reg_Get(Sec_Calc, QStringLiteral("Menu%1").arg(i), QString());
+    for (int i = 1; i <= opt::MenuN.count; ++i) {
+        const QString kind = Opt_Get(opt::MenuN, i);
         if (kind.isEmpty())
             continue;
         rows.append(QStringLiteral("(?, 0)"));

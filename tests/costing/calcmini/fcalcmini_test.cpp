@@ -94,8 +94,19 @@ TEST_F(CalcMiniWindow, OpensWithTheCollectionsTheGridAndTheOutlets)
     ASSERT_EQ(g->columns(), 5);
     EXPECT_EQ(g->columnHeader("сыр"), "Сырье");
     EXPECT_FALSE(g->columnVisible("ном"));
-    EXPECT_EQ(g->columnWidth("сыр"), 300);
+    EXPECT_EQ(g->columnWidth("сыр"), 370);
     EXPECT_EQ(g->rows(), 0);
+    // Every column shows at the opening size; numbers are right-aligned and say their unit.
+    int shownWidth = 0;
+    for (const char* c : {"сыр", "нор", "цен", "сум"})
+        shownWidth += g->columnWidth(c);
+    f->resize(f->sizeHint());
+    EXPECT_LE(shownWidth, g->table()->viewport()->width());
+    for (const char* c : {"нор", "цен", "сум"})
+        EXPECT_EQ(g->columnAlignment(c), 2) << c;
+    EXPECT_EQ(g->columnHeader("нор"), "Норма, г");
+    EXPECT_EQ(g->columnHeader("цен"), "Цена за 1 г, руб.");
+    EXPECT_EQ(g->columnHeader("сум"), "Сумма, руб.");
 
     auto* yield = f->findChild<QLineEdit*>("tOut");
     yield->setFocus();
@@ -238,7 +249,7 @@ TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
     auto f = open();
     cost(*f, "bld00010001");
     // 20 g is half a piece: 50 pieces for 100 dishes at 12 a piece; the dish costs 2,5 + 6.
-    EXPECT_EQ(shown(*f).mid(0, 4), (QStringList{"1|Картофель|5,000|50,000|250,000", "2|Морковь|50,000|12,000|600,000",
+    EXPECT_EQ(shown(*f).mid(0, 4), (QStringList{"1|Картофель|5,000|50,000|250,000", "2|Морковь (шт.)|50,000|12,000|600,000",
                                                 "|Общая стоимость сырьевого набора на 100 блюд|||850,000",
                                                 "|Продажная цена одного блюда|||8,500"}));
     EXPECT_DOUBLE_EQ(Get_Price_Bludo(f->Calc_Composition(), 1, 0), 8.5);
@@ -327,7 +338,7 @@ TEST_F(CalcMiniWindow, TheMainWindowCommandOpensItWithTheLayoutTheUserLeft)
     ASSERT_NE(f, nullptr);
     g = f->findChild<Grid*>("sCalc");
     EXPECT_EQ(g->columnWidth("сыр"), 333);
-    EXPECT_EQ(g->columnWidth("нор"), 200);
+    EXPECT_EQ(g->columnWidth("нор"), 110);
     const QList<int> again = {g->columnOrder(1), g->columnOrder(2), g->columnOrder(3), g->columnOrder(4),
                               g->columnOrder(5)};
     EXPECT_EQ(again, order);
