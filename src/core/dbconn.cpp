@@ -55,10 +55,6 @@ void tableChanged()
 }
 std::function<void()> g_end;
 
-QString normSeparators(const QString& path)
-{
-    return ym::shell::normPath(path);
-}
 
 // The file to open for a path: the path itself, or a file whose name differs only in case;
 // empty when missing (a hidden file counts as missing).
@@ -214,7 +210,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
     ensureTable();
     qint32 result = -1;
     const QString fullPath = folder.isEmpty() ? Base_File_Path(fileName)
-                                              : ym::shell::cleanPath(folder + '/' + normSeparators(fileName));
+                                              : ym::shell::cleanPath(folder + '/' + fileName);
 
     const QString file = existingFile(fullPath);
     if (file.isEmpty()) {
@@ -306,7 +302,7 @@ void Base_Select(const QString& index)
         Conn_Current = g_table[(leader > 0 ? leader : n) - 1].Path;
         return;
     }
-    const QString path = normSeparators(index);
+    const QString path = ym::shell::cleanPath(index);
     for (int i = 0; i < int(g_table.size()); ++i) {
         if (g_table[i].Path == path && !path.isEmpty()) {
             Conn_Current = path;
@@ -351,7 +347,7 @@ ym::db::Database* Base_Db()
 
 QString Base_File_Path(const QString& file)
 {
-    return ym::shell::cleanPath(Path_Bases + '/' + Path_DB + '/' + normSeparators(file));
+    return ym::shell::cleanPath(Path_Bases + '/' + Path_DB + '/' + file);
 }
 
 QString Db_Failure_Text(const ym::VbError& e)
