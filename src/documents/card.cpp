@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/options.h"
 #include "core/perevod.h"
+#include "core/prices/prices.h"
 #include "core/texts.h"
 #include "documents/docbase.h"
 #include "platform/db/database.h"
@@ -226,11 +227,10 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         // A line's cost is its own even when a step of it fails: never the previous line's.
         double cost = p.En();
         step([&] {
-            const qint32 code = ym::clng(p.KodNumber());
-            if (Is_Perevod(code)) {
-                // As the dish's sale price counts it: the cost per piece.
-                cost = p.Brutto() != 0 ? Perevod_Val(p.Brutto(), code) * (p.En() / p.Brutto()) : Perevod_Val(p.En(), code);
-                ws.Cells(row, L.norm).setValue(Perevod_Str(p.Brutto() * 100, code, true));
+            if (Line_Pieces(p)) {
+                // As the dish's sale price counts it: by the piece.
+                ws.Cells(row, L.norm).setValue(Perevod_Str(p.Brutto() * 100, ym::clng(p.KodNumber()), true));
+                cost = Line_Cost(p);
             } else {
                 ws.Cells(row, L.norm).setValue(ym::vbDiv(p.Brutto() * 100, L.koef));
             }

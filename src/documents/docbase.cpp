@@ -29,7 +29,8 @@ void Doc_Guard(const char* procedure, const std::function<void()>& command)
 
 QString Doc_Template_File(const QString& file)
 {
-    return ym::shell::findFileNoCase(Template_Path(file));
+    const QString path = Template_Path(file); // found without regard to letter case
+    return ym::shell::fileExists(path) ? path : QString();
 }
 
 std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what)

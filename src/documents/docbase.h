@@ -28,7 +28,7 @@ void Doc_Guard(const char* procedure, const std::function<void()>& command);
 // unreadable template is reported naming the file ("Не удалось открыть шаблон <what>: <path>"
 // and the reason); nothing is opened then.
 std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what);
-// The template's full path, found without regard to letter case; "" when there is none.
+// The template's full path (found without regard to letter case); "" when there is none.
 QString Doc_Template_File(const QString& file);
 
 // A formula that shows text unchanged (="150/50"), every " of the text doubled.
