@@ -2,19 +2,13 @@
 // it, against libxlsxwriter writing the same cells and formats in the same run. Goal: at most twice
 // libxlsxwriter's time.
 #include "core/excelhelp.h"
-#include "core/globals.h"
-#include "core/startup.h"
 #include "documents/cardcmds.h"
 #include "documents/menudoc.h"
+#include "gen/docworld.h"
 #include "gen/lxw.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/settings/settings.h"
-#include "platform/shell/shell.h"
+#include "gen/medians.h"
 #include "recipes/model/composition.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -27,66 +21,10 @@ constexpr int kProducts = 10;
 constexpr int kGroups = 5;
 
 struct World {
-    QTemporaryDir root;
-    ym::ui::ScriptedDialogs dialogs;
-    Composition comp;
-
-    World()
-    {
-        Path_Bases = root.path();
-        Path_Shablon = QStringLiteral("Шаблоны");
-        QDir(root.path()).mkpath(Path_Shablon);
-        for (const char* t : {"calc.xltx", "menucalc.xltx"})
-            QFile::copy(QStringLiteral(YM_DATA_DIR) + QStringLiteral("/Шаблоны/") + QString::fromLatin1(t),
-                        Template_Path(QString::fromLatin1(t)));
-        ym::settings::setStoreFile(root.filePath(QStringLiteral("settings.conf")));
-        Load_Menu_Template_Settings();
-        ym::shell::setOpener([](const QString&) { return true; });
-
-        comp.Menu_List.ReDim(2, 1);
-        comp.Menu_List(1, 1) = QStringLiteral("Обед");
-        comp.Menu_List(2, 1) = QStringLiteral("1");
-        comp.Menu_Rations.ReDim(1);
-        comp.Menu_Sostav.ReDim(kDishes);
-        for (int d = 1; d <= kDishes; ++d) {
-            clsProds& dish = *comp.Menu_Rations(1).colBludo()->Add()->clsProds();
-            dish.ID(QString::number(d));
-            dish.FullName(QStringLiteral("Блюдо № %1 с длинным названием").arg(d));
-            dish.out(QStringLiteral("250/50"));
-            dish.SV(12.5);
-            dish.ID_Price(QString::number(100 + d));
-            dish.Num_Norm(QStringLiteral("10"));
-            for (int p = 1; p <= kProducts; ++p) {
-                clsProds& l = *comp.Menu_Sostav(d).Add()->clsProds();
-                l.Kod(QString::number((d * 7 + p) % 300 + 1));
-                l.FullName(QStringLiteral("Продукт %1").arg(l.KodText()));
-                l.ShortName(l.FullName());
-                l.Brutto(10.0 * p + d % 7);
-                l.Netto(8.0 * p + d % 5);
-                l.En(l.Brutto() * 0.0375);
-                l.NameND(dish.FullName());
-                l.out(dish.out());
-                l.ID(QStringLiteral("Сборник %1").arg(d % kGroups + 1));
-                l.Num_Norm(QString::number(d));
-                l.Num_In_Base(QStringLiteral("1"));
-                l.ID_Prod(QStringLiteral("15.03.2026 10:00:00"));
-                l.ID_Price(QStringLiteral("0:00:00"));
-            }
-        }
-    }
-    ~World()
-    {
-        ym::shell::setOpener({});
-        ym::excel::setOutputFolder({});
-        ym::settings::setStoreFile(QString());
-    }
-
-    // A fresh output folder for the workbooks one run shows.
-    void freshOutput(int run)
-    {
-        ym::excel::setOutputFolder(root.filePath(QStringLiteral("out%1").arg(run)));
-    }
-    void dropOutput(int run) { QDir(root.filePath(QStringLiteral("out%1").arg(run))).removeRecursively(); }
+    ym::bench::Doc_World folders;
+    Composition comp = ym::bench::Doc_Composition(1, kDishes, kProducts);
+    void freshOutput(int run) { folders.freshOutput(run); }
+    void dropOutput(int run) { folders.dropOutput(run); }
 };
 
 World& world()
@@ -97,7 +35,7 @@ World& world()
 
 std::string lxwPath(const char* name)
 {
-    return (world().root.filePath(QString::fromLatin1(name))).toStdString();
+    return world().folders.path(QString::fromLatin1(name)).toStdString();
 }
 
 // ---- libxlsxwriter writing what the documents write ----------------------------------------
@@ -271,13 +209,12 @@ void BM_CardsInOneBook(benchmark::State& state)
         QString noFolder;
         Calc_Prev_All(Menu_Doc_Context{w.comp, QString(), QDateTime(QDate(2026, 3, 20), QTime()), 0}, true, noFolder);
         state.PauseTiming();
-        Excel_App.reset();
         w.dropOutput(run);
         state.ResumeTiming();
     }
     state.counters["cards"] = kDishes;
 }
-BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_CardsInOneBookLxw(benchmark::State& state)
 {
@@ -289,7 +226,7 @@ void BM_CardsInOneBookLxw(benchmark::State& state)
         writeCardsLxw(lxwPath("cards.xlsx"));
     state.counters["cards"] = kDishes;
 }
-BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Menu(benchmark::State& state)
 {
@@ -299,13 +236,12 @@ void BM_Menu(benchmark::State& state)
         w.freshOutput(++run);
         Preview_Menu(w.comp, QDateTime(QDate(2026, 3, 20), QTime()), QString(), true, true, false, true, false, 0);
         state.PauseTiming();
-        Excel_App.reset();
         w.dropOutput(run);
         state.ResumeTiming();
     }
     state.counters["dishes"] = kDishes;
 }
-BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_MenuLxw(benchmark::State& state)
 {
@@ -317,29 +253,7 @@ void BM_MenuLxw(benchmark::State& state)
         writeMenuLxw(lxwPath("menu.xlsx"));
     state.counters["dishes"] = kDishes;
 }
-BENCHMARK(BM_MenuLxw)->Unit(benchmark::kMillisecond);
-
-class Collect : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.aggregate_name.empty())
-                ms[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
-            else if (r.aggregate_name == "median")
-                median[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double of(const std::string& name) const
-    {
-        if (const auto m = median.find(name); m != median.end())
-            return m->second;
-        const auto it = ms.find(name);
-        return it == ms.end() || it->second.empty() ? 0 : it->second.back();
-    }
-    std::map<std::string, std::vector<double>> ms;
-    std::map<std::string, double> median;
-};
+BENCHMARK(BM_MenuLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -347,20 +261,11 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     world();
-    Collect reporter;
+    ym::bench::Medians reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* what;
-        const char* ours;
-        const char* theirs;
-    } pairs[] = {{"costing cards, one book", "BM_CardsInOneBook", "BM_CardsInOneBookLxw"},
-                 {"menu document", "BM_Menu", "BM_MenuLxw"}};
-    for (const auto& p : pairs) {
-        const double a = reporter.of(p.ours), b = reporter.of(p.theirs);
-        if (a > 0 && b > 0)
-            std::printf("%s of %d dishes: ours %.1f ms, libxlsxwriter %.1f ms, ratio %.2f (goal <= 2)\n", p.what, kDishes, a,
-                        b, a / b);
-    }
+    std::printf("medians of 5 repetitions; the costing cards of %d dishes in one book, and their menu:\n", kDishes);
+    reporter.ratio("BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
+    reporter.ratio("BM_Menu", "BM_MenuLxw", 2);
     benchmark::Shutdown();
     return 0;
 }

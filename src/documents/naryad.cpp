@@ -10,6 +10,8 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kTemplate = QStringLiteral("naryad.xltx");
@@ -67,22 +69,54 @@ QVariant portionsValue(const QString& text)
     return ym::parseStoredNumber(text, v) ? QVariant(v) : QVariant(text);
 }
 
+// The rows the table takes: a row per menu with dishes, and per dish with products a row per
+// product and its subtotal.
+int tableRows(Composition& comp)
+{
+    int rows = 0;
+    for (int i = 1; i <= comp.Menu_List.UBound(2) && i <= comp.Menu_Rations.UBound(); ++i) {
+        const auto dishes = comp.Menu_Rations(i).colBludo();
+        if (dishes->Count() == 0)
+            continue;
+        ++rows;
+        for (int j = 1; j <= dishes->Count(); ++j) {
+            const qint32 d = ym::clng(QVariant(dishes->Item(j)->clsProds()->ID()));
+            if (d >= 1 && d <= comp.Menu_Sostav.UBound() && comp.Menu_Sostav(d).Count() > 0)
+                rows += comp.Menu_Sostav(d).Count() + 1;
+        }
+    }
+    return rows;
+}
+
+// Copies of the pattern row (the row above the end row) put in its place, n in all: the table
+// grows as it would one row at a time, as each move onto the pattern row inserts a copy there and
+// the rows above it are filled already. Blocks of copies are copied again, so that a large order
+// takes a few insertions rather than one per row.
+void growTable(Layout& l, int n)
+{
+    int made = 0;
+    while (made < n) {
+        const int block = std::max(1, std::min(made, n - made));
+        const int first = l.end - 1 - (made == 0 ? 0 : block);
+        Excel_App->Rows(QStringLiteral("%1:%2").arg(first).arg(first + block - 1)).Select();
+        Excel_App->Selection().Copy();
+        Excel_App->Rows(QStringLiteral("%1:%2").arg(l.end - 1).arg(l.end - 1)).Select();
+        // The copied rows go in with the insertion; pasting them again would change nothing.
+        Excel_App->Selection().Insert(ym::excel::xlShiftDown);
+        l.end += block;
+        made += block;
+    }
+}
+
 void fill(Composition& comp, const Layout& tpl)
 {
     Layout l = tpl;
     int row = l.start;
-    // Moving onto the row above the end row inserts a copy of that pattern row, so the table
-    // grows one row at a time and never reaches its end.
-    auto advance = [&] {
-        ++row;
-        if (row == l.end - 1) {
-            Excel_App->Rows(QStringLiteral("%1:%1").arg(row)).Select();
-            Excel_App->Selection().Copy();
-            Excel_App->Selection().Insert(ym::excel::xlShiftDown);
-            Excel_App->ActiveSheet().Paste();
-            ++l.end;
-        }
-    };
+    // Each move onto the row above the end row would insert a copy of that pattern row: the
+    // copies are made at once, as many as the moves onto it will be.
+    const int moves = tableRows(comp);
+    growTable(l, std::max(0, l.start + moves - (l.end - 1) + 1));
+    auto advance = [&] { ++row; };
     auto cell = [&](int col) { return Excel_App->Cells(row, col); };
     const QString subtotal = Opt_Get(opt::sTitleSumdiNar);
     for (int i = 1; i <= comp.Menu_List.UBound(2) && i <= comp.Menu_Rations.UBound(); ++i) {

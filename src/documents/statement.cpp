@@ -19,18 +19,6 @@ const QString kTemplate = QStringLiteral("svod_calc.xltx");
 // Where each code stands in Ved_Prod, for the build under way.
 QHash<QString, int> g_rowOf;
 
-// A total as the statement keeps it: the general text of the number, read back for each use.
-double total(const QString& text)
-{
-    double v = 0;
-    return ym::parseStoredNumber(text, v) ? v : 0;
-}
-
-QString added(const QString& text, double amount)
-{
-    return ym::numberText(ym::checkedResult(total(text) + amount));
-}
-
 // The menus a build takes: all of the composition, or one.
 std::vector<int> chosenMenus(const Composition& comp, qint32 lNumMenu)
 {
@@ -70,12 +58,12 @@ void AddProdInVed(Composition& comp, qint32 lIdDishe, qint32 lIdProd, double dCo
     const QString code = line.KodText();
     auto at = g_rowOf.constFind(code);
     if (at == g_rowOf.constEnd()) {
-        Ved_Prod.rows.push_back({code, QStringLiteral("0"), QStringLiteral("0"), QString(), line.FullName()});
+        Ved_Prod.rows.push_back({code, 0, 0, QString(), line.FullName()});
         at = g_rowOf.insert(code, int(Ved_Prod.rows.size()) - 1);
     }
     Ved_Row& row = Ved_Prod.rows[size_t(at.value())];
-    row.brutto = added(row.brutto, line.Brutto() * dCol);
-    row.netto = added(row.netto, line.Netto() * dCol);
+    row.brutto = ym::checkedResult(row.brutto + line.Brutto() * dCol);
+    row.netto = ym::checkedResult(row.netto + line.Netto() * dCol);
 }
 
 bool CalcVedProd(Composition& comp, const QDateTime& dtDate, bool bShowExcel, qint32 lNumMenu)
@@ -178,10 +166,10 @@ bool ExportSvodVedToExcel(const QDateTime& dtDate)
         ws.Cells(row, code->Column()).setValue(r.code);
         ws.Cells(row, name->Column()).setValue(r.name);
         if (Has_Perevod(c))
-            ws.Cells(row, brutto->Column()).setValue(Perevod_Str(total(r.brutto), c, true));
+            ws.Cells(row, brutto->Column()).setValue(Perevod_Str(r.brutto, c, true));
         else
-            ws.Cells(row, brutto->Column()).setValue(total(r.brutto));
-        ws.Cells(row, netto->Column()).setValue(total(r.netto));
+            ws.Cells(row, brutto->Column()).setValue(r.brutto);
+        ws.Cells(row, netto->Column()).setValue(r.netto);
         ++row;
     }
     const ym::excel::Range block = ws.range(ws.Cells(first, code->Column()), ws.Cells(row - 1, netto->Column()));

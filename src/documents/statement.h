@@ -6,13 +6,13 @@
 
 #include <vector>
 
-// One row, its totals kept as the general text of the number.
+// One row.
 struct Ved_Row {
-    QString code;     // the product line's code as written
-    QString brutto;   // grams
-    QString netto;    // grams
-    QString portions; // "" in a statement; "1" once the write-off has stored it
-    QString name;     // the full name of the code's first line
+    QString code;       // the product line's code as written
+    double brutto = 0;  // grams
+    double netto = 0;   // grams
+    QString portions;   // "" in a statement; "1" once the write-off has stored it
+    QString name;       // the full name of the code's first line
 };
 
 // The statement built last; not created until the first build, not filled while it has no row.

@@ -34,12 +34,6 @@ double portionsOf(const Ved_Row& r)
     return ym::parseStoredNumber(r.portions, v) ? v : 1;
 }
 
-double grams(const QString& text)
-{
-    double v = 0;
-    return ym::parseStoredNumber(text, v) ? v : 0;
-}
-
 } // namespace
 
 Write_Off_Result SaveVedToCalc(const QDateTime& dtDate, qint32 lWS, const QString& sPrim)
@@ -75,7 +69,7 @@ Write_Off_Result SaveVedToCalc(const QDateTime& dtDate, qint32 lWS, const QStrin
             const qlonglong document = db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
             for (const Ved_Row& r : Ved_Prod.rows)
                 db->execute(goods, {r.code.trimmed().toInt(), title, qint32(-1), portionsOf(r), document, lWS,
-                                    grams(r.brutto), grams(r.netto), dtDate, ym::Now()});
+                                    r.brutto, r.netto, dtDate, ym::Now()});
         });
     } catch (const ym::VbError& e) {
         ym::ui::MsgBox(QStringLiteral("Ведомость не списана, в базе ничего не изменено:\r") + e.description(),

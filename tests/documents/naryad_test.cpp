@@ -81,6 +81,9 @@ TEST_F(Naryad, WholeComposition)
                     {"I25", "=SUM($I$22:$I$24)"},
                     {"A26", "Ужин"},
                     {"I29", "=SUM($I$27:$I$28)"},
+                    {"H28", "=IF(OR(D28=\"\",F28=\"\"),\"\",F28*D28/1000)"}, // each copy's own row
+                    {"I24", "=IF(H24=\"\",\"\",H24*G24)"},
+                    {"I34", "=SUM(I10:I32)/2"}, // the template's total below the hidden rows
                     {"C4", ""}});
     EXPECT_NEAR(b.value("G16").toDouble(), 3600, 1e-9); // 120 g at 0.03 as costed before, times 1000
     EXPECT_EQ(comp.Menu_Sostav(2).Item(2)->clsProds()->Brutto(), 0);
@@ -88,6 +91,25 @@ TEST_F(Naryad, WholeComposition)
     ASSERT_FALSE(hidden.isEmpty());
     EXPECT_EQ(hidden.first(), 30);
     EXPECT_EQ(hidden.last(), 32);
+}
+
+// Menus without dishes, or whose dishes have no products: only what they have; the rest hidden.
+TEST_F(Naryad, EmptyMenus)
+{
+    menus({"Обед", "Ужин"});
+    addEmpty(2, "Пустое");
+    PreviewNaryad(ctx());
+    ASSERT_EQ(opened.size(), 1);
+    const Book b = readBook(opened[0]);
+    expectCells(b, {{"A10", "Ужин"}, {"A11", ""}, {"I15", "=SUM(I10:I13)/2"}});
+    EXPECT_EQ(b.hidden.value(b.sheets[0]), QList<int>({11, 12, 13}));
+
+    opened.clear();
+    menus({"Обед"});
+    PreviewNaryad(ctx());
+    const Book none = readBook(opened.value(0));
+    EXPECT_EQ(none.hidden.value(none.sheets[0]), QList<int>({10, 11, 12, 13}));
+    EXPECT_EQ(none.value("C5"), "20.03.2026");
 }
 
 // Refusals: no template (no application started), a missing name (the first of them), a table too

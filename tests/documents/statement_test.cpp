@@ -52,11 +52,10 @@ TEST_F(Statement, MassesOfAllMenusByHand)
         const Ved_Row& r = Ved_Prod.rows[i];
         EXPECT_EQ(r.code, rows[i].code);
         EXPECT_EQ(r.name, QString::fromUtf8(rows[i].name));
-        EXPECT_NEAR(QString(r.brutto).replace(',', '.').toDouble(), rows[i].brutto, 1e-9);
-        EXPECT_NEAR(QString(r.netto).replace(',', '.').toDouble(), rows[i].netto, 1e-9);
+        EXPECT_NEAR(r.brutto, rows[i].brutto, 1e-9);
+        EXPECT_NEAR(r.netto, rows[i].netto, 1e-9);
         EXPECT_EQ(r.portions, "");
     }
-    EXPECT_EQ(Ved_Prod.rows[2].netto, "163,2"); // kept as the general text of the number
 
     ASSERT_EQ(opened.size(), 1);
     const Book b = readBook(opened[0]);
@@ -114,7 +113,7 @@ TEST_F(Statement, Refusals)
     dish(1, 3).Num_Norm("2,5");
     comp.Menu_Sostav(1).Item(2)->clsProds()->Kod(QStringLiteral("R-2"));
     ASSERT_TRUE(CalcVedProd(comp, date, true, 1));
-    EXPECT_EQ(Ved_Prod.rows[5].brutto, "150"); // 60 g beet x 2.5
+    EXPECT_EQ(Ved_Prod.rows[5].brutto, 150); // 60 g beet x 2.5
     EXPECT_EQ(texts(), QStringList({"Коды продуктов не являются целыми числами:\rR-2 Рис шлифованный\r"
                                     "Ведомость продуктов не выведена."}));
     EXPECT_FALSE(Excel_App);
