@@ -23,8 +23,6 @@ constexpr int kGroups = 5;
 struct World {
     ym::bench::Doc_World folders;
     Composition comp = ym::bench::Doc_Composition(1, kDishes, kProducts);
-    void freshOutput(int run) { folders.freshOutput(run); }
-    void dropOutput(int run) { folders.dropOutput(run); }
 };
 
 World& world()
@@ -203,55 +201,33 @@ void writeMenuLxw(const std::string& path)
 void BM_CardsInOneBook(benchmark::State& state)
 {
     World& w = world();
-    int run = 0;
-    for (auto _ : state) {
-        w.freshOutput(++run);
+    w.folders.run(state, [&] {
         QString noFolder;
         Calc_Prev_All(Menu_Doc_Context{w.comp, QString(), QDateTime(QDate(2026, 3, 20), QTime()), 0}, true, noFolder);
-        state.PauseTiming();
-        w.dropOutput(run);
-        state.ResumeTiming();
-    }
+    });
     state.counters["cards"] = kDishes;
 }
 BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_CardsInOneBookLxw(benchmark::State& state)
 {
-    if (!ym::bench::lxw().ok) {
-        state.SkipWithError("libxlsxwriter not found");
-        return;
-    }
-    for (auto _ : state)
-        writeCardsLxw(lxwPath("cards.xlsx"));
-    state.counters["cards"] = kDishes;
+    ym::bench::Run_Lxw(state, [] { writeCardsLxw(lxwPath("cards.xlsx")); });
 }
 BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Menu(benchmark::State& state)
 {
     World& w = world();
-    int run = 0;
-    for (auto _ : state) {
-        w.freshOutput(++run);
+    w.folders.run(state, [&] {
         Preview_Menu(w.comp, QDateTime(QDate(2026, 3, 20), QTime()), QString(), true, true, false, true, false, 0);
-        state.PauseTiming();
-        w.dropOutput(run);
-        state.ResumeTiming();
-    }
+    });
     state.counters["dishes"] = kDishes;
 }
 BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_MenuLxw(benchmark::State& state)
 {
-    if (!ym::bench::lxw().ok) {
-        state.SkipWithError("libxlsxwriter not found");
-        return;
-    }
-    for (auto _ : state)
-        writeMenuLxw(lxwPath("menu.xlsx"));
-    state.counters["dishes"] = kDishes;
+    ym::bench::Run_Lxw(state, [] { writeMenuLxw(lxwPath("menu.xlsx")); });
 }
 BENCHMARK(BM_MenuLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

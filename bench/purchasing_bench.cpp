@@ -178,54 +178,31 @@ void writeOrderLxw(const std::string& path)
 
 // ---- our documents --------------------------------------------------------------------------
 
-template <class F>
-void runDocument(benchmark::State& state, F document)
-{
-    World& w = world();
-    int run = 0;
-    for (auto _ : state) {
-        w.folders.freshOutput(++run);
-        document(w);
-        state.PauseTiming();
-        w.folders.dropOutput(run);
-        state.ResumeTiming();
-    }
-}
-
 void BM_Statement(benchmark::State& state)
 {
-    runDocument(state, [](World& w) { GetVed(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
+    World& w = world();
+    w.folders.run(state, [&] { GetVed(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
     state.counters["rows"] = double(Ved_Prod.rows.size());
 }
 BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_StatementLxw(benchmark::State& state)
 {
-    if (!ym::bench::lxw().ok) {
-        state.SkipWithError("libxlsxwriter not found");
-        return;
-    }
-    for (auto _ : state)
-        writeStatementLxw(lxwPath("statement.xlsx"));
+    ym::bench::Run_Lxw(state, [] { writeStatementLxw(lxwPath("statement.xlsx")); });
 }
 BENCHMARK(BM_StatementLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Order(benchmark::State& state)
 {
-    runDocument(state, [](World& w) { PreviewNaryad(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
+    World& w = world();
+    w.folders.run(state, [&] { PreviewNaryad(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
     state.counters["rows"] = kMenus * (1 + kDishes * (kProducts + 1));
 }
 BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_OrderLxw(benchmark::State& state)
 {
-    if (!ym::bench::lxw().ok) {
-        state.SkipWithError("libxlsxwriter not found");
-        return;
-    }
-    for (auto _ : state)
-        writeOrderLxw(lxwPath("order.xlsx"));
-    state.counters["rows"] = kMenus * (1 + kDishes * (kProducts + 1));
+    ym::bench::Run_Lxw(state, [] { writeOrderLxw(lxwPath("order.xlsx")); });
 }
 BENCHMARK(BM_OrderLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -1,5 +1,7 @@
 #include "gen/docworld.h"
 
+#include "gen/lxw.h"
+
 #include "core/excelhelp.h"
 #include "core/globals.h"
 #include "core/startup.h"
@@ -33,15 +35,27 @@ Doc_World::~Doc_World()
     ym::settings::setStoreFile(QString());
 }
 
-void Doc_World::freshOutput(int run)
+void Doc_World::run(benchmark::State& state, const std::function<void()>& document)
 {
-    ym::excel::setOutputFolder(m_root.filePath(QStringLiteral("out%1").arg(run)));
+    for (auto _ : state) {
+        const QString out = m_root.filePath(QStringLiteral("out%1").arg(++m_runs));
+        ym::excel::setOutputFolder(out);
+        document();
+        state.PauseTiming();
+        Excel_App.reset();
+        QDir(out).removeRecursively();
+        state.ResumeTiming();
+    }
 }
 
-void Doc_World::dropOutput(int run)
+void Run_Lxw(benchmark::State& state, const std::function<void()>& write)
 {
-    Excel_App.reset();
-    QDir(m_root.filePath(QStringLiteral("out%1").arg(run))).removeRecursively();
+    if (!lxw().ok) {
+        state.SkipWithError("libxlsxwriter not found");
+        return;
+    }
+    for (auto _ : state)
+        write();
 }
 
 Composition Doc_Composition(int menus, int dishes, int products, int codes)

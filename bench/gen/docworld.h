@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
 
 namespace ym::bench {
 
@@ -17,15 +19,19 @@ public:
     Doc_World(const Doc_World&) = delete;
     Doc_World& operator=(const Doc_World&) = delete;
 
-    // A fresh output folder for the workbooks one run shows, and dropping it afterwards.
-    void freshOutput(int run);
-    void dropOutput(int run);
+    // Times document, each run with a fresh output folder for the workbooks it shows, dropped
+    // (with the application) outside the timing.
+    void run(benchmark::State& state, const std::function<void()>& document);
     QString path(const QString& name) const { return m_root.filePath(name); }
 
 private:
     QTemporaryDir m_root;
+    int m_runs = 0;
     ym::ui::ScriptedDialogs m_dialogs;
 };
+
+// Times the libxlsxwriter side of a benchmark; skipped when the library is not installed.
+void Run_Lxw(benchmark::State& state, const std::function<void()>& write);
 
 // menus x dishes x products: dish d of all menus has ID d, portions 10 and a mark-up of 12.5;
 // its products take their codes from a pool of codes (so a product is in many dishes), their
