@@ -30,10 +30,8 @@ bool step(F&& f)
     try {
         f();
         return true;
-    } catch (const ym::VbError& e) {
-        failure = e.description();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = Current_Failure().text;
     }
     ym::ui::MsgBox(QStringLiteral("Возникла ошибка: ") + failure, ym::ui::vbCritical | ym::ui::vbOKOnly);
     return false;

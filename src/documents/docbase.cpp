@@ -11,20 +11,13 @@
 
 void Doc_Guard(const char* procedure, const std::function<void()>& command)
 {
-    std::optional<ym::VbError> failure;
-    try {
+    const bool done = Run_Guarded(QStringLiteral("frmMenu"), QString::fromLatin1(procedure), [&] {
         // A document reads the same settings for every dish: the file is checked once.
         const ym::settings::Steady_Reads steady;
         command();
-    } catch (const ym::VbError& e) {
-        failure = e;
-    } catch (const std::exception& e) {
-        failure = ym::VbError(0, QString::fromLocal8Bit(e.what()));
-    }
-    if (failure) {
+    });
+    if (!done)
         Mouse_Wait(true);
-        Err_Failure(*failure, QStringLiteral("frmMenu"), QString::fromLatin1(procedure));
-    }
 }
 
 QString Doc_Template_File(const QString& file)

@@ -28,8 +28,7 @@ void skip(F&& f)
 {
     try {
         f();
-    } catch (const ym::VbError&) {
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

@@ -55,13 +55,7 @@ QSize fSvodMenu::sizeHint() const
 
 void fSvodMenu::guarded(const char* procedure, const std::function<void()>& steps)
 {
-    try {
-        steps();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, objectName(), QString::fromLatin1(procedure));
-    } catch (const std::exception& e) {
-        Err_Failure(ym::VbError(0, QString::fromLocal8Bit(e.what())), objectName(), QString::fromLatin1(procedure));
-    }
+    Run_Guarded(objectName(), QString::fromLatin1(procedure), steps);
 }
 
 void fSvodMenu::Form_Load()
