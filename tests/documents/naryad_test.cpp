@@ -135,6 +135,16 @@ TEST_F(Naryad, Refusals)
                                     "составлен."}));
     EXPECT_TRUE(opened.isEmpty());
 
+    // A name that no longer points at cells: the workbook's failure is reported, nothing shown.
+    dlg->clear();
+    QFile::remove(templates() + "/naryad.xltx");
+    QFile::copy(QStringLiteral(YM_DATA_DIR) + "/Шаблоны/naryad.xltx", templates() + "/naryad.xltx");
+    editTemplate("naryad.xltx", "wb.defined_names['Кол_Сумма'].attr_text = \"#REF!\"");
+    PreviewNaryad(ctx());
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].startsWith("Наряд на закупку не составлен: ")) << texts()[0].toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
     dlg->clear();
     Excel_App.reset();
     QFile::remove(templates() + "/naryad.xltx");

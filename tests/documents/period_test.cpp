@@ -45,6 +45,23 @@ TEST_F(Period, StoredDatesOfAnOutlet)
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
+// A year of dates, each with two menus: listed latest first, and formed as one run per date.
+TEST_F(Period, AYearOfDates)
+{
+    QStringList sql;
+    const QDate first(2026, 1, 1);
+    for (int d = 0; d < 365; ++d)
+        for (const char* menu : {"Обед", "Ужин"})
+            sql << QStringLiteral("INSERT INTO Menu (ID_Real, Date, NameMenu) VALUES (1, '%1', '%2');")
+                       .arg(first.addDays(d).toString("dd.MM.yyyy"), QString::fromUtf8(menu));
+    calc(sql.join('\n'));
+    const QList<Period_Row> rows = Period_Rows(1);
+    ASSERT_EQ(rows.size(), 730);
+    EXPECT_EQ(rows.first().date, "31.12.2026");
+    EXPECT_EQ(rows.last().date, "01.01.2026");
+    EXPECT_EQ(Period_Runs(rows, QList<bool>(730, true)).size(), 365);
+}
+
 // Runs are neighbouring chosen rows of one date text.
 TEST_F(Period, Runs)
 {
