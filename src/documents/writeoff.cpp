@@ -57,15 +57,21 @@ Write_Off_Result SaveVedToCalc(const QDateTime& dtDate, qint32 lWS, const QStrin
     try {
         if (!db)
             ym::raise(3001, QStringLiteral("База калькуляций не открыта"));
+        // The note only when there is one: the table's own default stays otherwise.
         const QString header =
-            insertInto("Накладные_Заголовки", {"Поставщик", "Дата", "Дата_Операции", "Пользователь", "Документ", "Примечание"});
+            sPrim.isEmpty()
+                ? insertInto("Накладные_Заголовки", {"Поставщик", "Дата", "Дата_Операции", "Пользователь", "Документ"})
+                : insertInto("Накладные_Заголовки",
+                             {"Поставщик", "Дата", "Дата_Операции", "Пользователь", "Документ", "Примечание"});
         const QString goods = insertInto("Расход_Товара", {"Код_Прод", "Название_рецептуры", "Выход", "Количество_Пор", "Код_Накл",
                                                            "Код_Склада", "Брутто", "Нетто", "Дата", "Дата_Операции"});
         const QString title = QStringLiteral("Меню рационов на ") + Doc_Date(dtDate);
         // Header and rows as one change: a failure leaves neither.
         db->transaction([&] {
-            db->execute(header, {qint32(0), dtDate, ym::Now(), qint32(User_ID), qint32(2),
-                                 sPrim.isEmpty() ? QVariant() : QVariant(sPrim)});
+            QVariantList values{qint32(0), dtDate, ym::Now(), qint32(User_ID), qint32(2)};
+            if (!sPrim.isEmpty())
+                values << sPrim;
+            db->execute(header, values);
             const qlonglong document = db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
             for (const Ved_Row& r : Ved_Prod.rows)
                 db->execute(goods, {r.code.trimmed().toInt(), title, qint32(-1), portionsOf(r), document, lWS,

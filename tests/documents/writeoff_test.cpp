@@ -78,11 +78,14 @@ TEST_F(WriteOff, RowsFieldByField)
     for (const Ved_Row& r : Ved_Prod.rows)
         EXPECT_EQ(r.portions, "1");
 
-    // A second write-off of the date is a second document; a cancelled note writes none.
+    // A second write-off of the date is a second document; a cancelled note writes none, a note
+    // of blanks is written as it is.
     dlg->queueInput(std::nullopt);
     Write_Off_Menu(ctx());
+    dlg->queueInput(QStringLiteral("   "));
+    Write_Off_Menu(ctx());
     const QStringList headers = rows("Накладные_Заголовки", {"Код", "Примечание"});
-    EXPECT_EQ(headers, QStringList({"1|Обед и ужин", "2|"}));
+    EXPECT_EQ(headers, QStringList({"1|Обед и ужин", "2|", "3|   "}));
     EXPECT_EQ(rows("Расход_Товара", {"Код_Накл"}).count("2"), 9);
 }
 
