@@ -98,7 +98,11 @@ void fSvodMenu::cForm_Click()
         const qint32 outlet = Get_Real_ID(cReal);
         if (outlet < 0)
             return;
-        Period_Target* target = menuWindow ? menuWindow(outlet) : nullptr;
+        if (!menuWindow) {
+            ym::ui::MsgBox(QStringLiteral("Нет окна меню, в которое загружаются меню дат"), ym::ui::vbCritical | ym::ui::vbOKOnly);
+            return;
+        }
+        Period_Target* target = menuWindow(outlet);
         if (!target)
             return;
         Period_Form(Period_Runs(m_rows, chosen), outlet, *target);
