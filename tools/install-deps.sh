@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, when any is missing.
 set -euo pipefail
-PKGS="build-essential cmake ninja-build qt6-base-dev libqt6svg6 libsqlite3-dev sqlite3 libzip-dev libpugixml-dev
+PKGS="build-essential cmake ninja-build qt6-base-dev libqt6svg6 qt6-translations-l10n libsqlite3-dev sqlite3 libzip-dev libpugixml-dev
 libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl xvfb xauth"
 missing=()
 for p in $PKGS; do

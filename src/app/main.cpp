@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Install_Russian_Texts();
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);
     Register_fCalcMini();

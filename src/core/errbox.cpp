@@ -1,6 +1,7 @@
 #include "core/errbox.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/values/values.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +11,17 @@ void Err_Message(const QString& message, const QString& module, const QString& p
     const QString text = message + '\r' + module + '\r' + procedure + '\r' + QStringLiteral("Код: ") +
                          QString::number(code);
     ym::ui::MsgBox(text, ym::ui::vbCritical | ym::ui::vbOKOnly, QStringLiteral("Яствомер"));
+}
+
+void Err_Failure(const ym::VbError& e, const QString& module, const QString& procedure)
+{
+    Err_Message(QStringLiteral("Ошибка выполнения функции: ") + e.description(), module, procedure, e.number());
+}
+
+void Err_Failure_Described(const ym::VbError& e, const QString& module, const QString& procedure)
+{
+    Err_Message(QStringLiteral("Ошибка выполнения функции. Описание: ") + e.description(), module, procedure,
+                e.number());
 }
 
 void Show_Mess(const QString& text)

@@ -2,9 +2,19 @@
 // The common error box and the status line.
 #include <QString>
 
+namespace ym {
+class VbError;
+}
+
 // One box: message, module, procedure and "Код: " + code on lines joined by "\r";
 // critical icon, OK, title "Яствомер".
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code);
+
+// The box of a failure inside a command: "Ошибка выполнения функции: " and the failure's
+// description, then module, procedure and the failure's number (Err_Message).
+void Err_Failure(const ym::VbError& e, const QString& module, const QString& procedure);
+// The same with the dish insertion's wording, "Ошибка выполнения функции. Описание: ".
+void Err_Failure_Described(const ym::VbError& e, const QString& module, const QString& procedure);
 
 // Writes the status line (through the installed feedback) and lets pending window events
 // (never user input) be handled.

@@ -90,8 +90,7 @@ void guarded(const std::function<void()>& step)
     try {
         step();
     } catch (const ym::VbError& e) {
-        Err_Message(QStringLiteral("Ошибка выполнения функции:\r") + e.description(), QStringLiteral("Start_UP"),
-                    QStringLiteral("Main"), e.number());
+        Err_Failure(e, QStringLiteral("Start_UP"), QStringLiteral("Main"));
     }
 }
 

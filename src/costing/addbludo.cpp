@@ -39,8 +39,7 @@ bool step(F&& body)
         body();
         return true;
     } catch (const ym::VbError& e) {
-        Err_Message(QStringLiteral("Ошибка выполнения функции. Описание:") + e.description(), kModule, kProc,
-                    e.number());
+        Err_Failure_Described(e, kModule, kProc);
         return false;
     }
 }

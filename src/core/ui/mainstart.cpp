@@ -5,6 +5,11 @@
 #include "core/ui/mdimain.h"
 #include "recipes/model/composition.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 bool Main(const QStringList& args)
 {
     if (!Start_Up(args))
@@ -15,4 +20,17 @@ bool Main(const QStringList& args)
     Main_Form->showMaximized();
     Show_Mess(QStringLiteral("Программа загружена и готова к работе."));
     return true;
+}
+
+bool Install_Russian_Texts()
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    static QTranslator qt;
+    if (!qt.isEmpty())
+        return true;
+    if (!qt.load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&qt);
 }

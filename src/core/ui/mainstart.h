@@ -6,3 +6,8 @@
 // per-dish mark-up table and shows the window maximised with the ready message. args are the
 // command-line arguments after the program name. False when the program ends.
 bool Main(const QStringList& args);
+
+// Qt's own texts (standard buttons, text boxes' menus) in Russian, the program's language:
+// loads Qt's Russian translations and makes Russian the default locale. False when the
+// translations are not installed.
+bool Install_Russian_Texts();

@@ -212,8 +212,7 @@ QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& ca
         try {
             Run_Command(name);
         } catch (const ym::VbError& e) {
-            Err_Message(QStringLiteral("Ошибка выполнения функции:") + e.description(), objectName(), name,
-                        e.number());
+            Err_Failure(e, objectName(), name);
         }
     });
     m_commands.insert(name, a);

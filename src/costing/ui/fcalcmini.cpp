@@ -190,8 +190,7 @@ void fCalcMini::tvBases_DblClick()
         Show_Calc();
     } catch (const ym::VbError& e) {
         sCalc->setRedraw(true);
-        Err_Message(QStringLiteral("Ошибка выполнения функции:") + e.description(), kSection,
-                    QStringLiteral("tvBases_DblClick"), e.number());
+        Err_Failure(e, kSection, QStringLiteral("tvBases_DblClick"));
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -84,7 +83,22 @@ int compareCells(const QVariant& a, const QVariant& b, SortType type)
 }
 } // namespace
 
-Grid::Grid(QWidget* parent) : QWidget(parent), m_table(new QTableWidget(this))
+QVector<int> sortedOrder(int n, const std::function<QVariant(int)>& value, SortType type, Qt::SortOrder order)
+{
+    QVector<QVariant> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = value(i);
+    QVector<int> result(n);
+    std::iota(result.begin(), result.end(), 0);
+    const bool asc = order == Qt::AscendingOrder;
+    std::stable_sort(result.begin(), result.end(), [&](int a, int b) {
+        const int cmp = compareCells(values[a], values[b], type);
+        return asc ? cmp < 0 : cmp > 0;
+    });
+    return result;
+}
+
+Grid::Grid(QWidget* parent) : ViewAdapter(parent), m_table(new QTableWidget(this))
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -226,12 +240,7 @@ int Grid::columns() const
 
 int Grid::columnIndex(const QString& key) const
 {
-    if (key.isEmpty())
-        return 0;
-    for (int i = 0; i < m_cols.size(); ++i)
-        if (m_cols[i].key == key)
-            return i + 1;
-    return 0;
+    return indexOfKey(m_cols, key);
 }
 
 QString Grid::columnKey(Col c) const { return m_cols[at(c)].key; }
@@ -509,14 +518,9 @@ void Grid::sort()
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c)
             taken[r][c] = m_table->takeItem(r, c);
-    auto key = [&](int r) { return taken[r][col] ? taken[r][col]->data(Qt::UserRole) : QVariant(); };
-    QVector<int> order(nRows);
-    std::iota(order.begin(), order.end(), 0);
-    const bool asc = m_sortOrder == Qt::AscendingOrder;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int cmp = compareCells(key(a), key(b), m_sortType);
-        return asc ? cmp < 0 : cmp > 0;
-    });
+    const QVector<int> order = sortedOrder(
+        nRows, [&](int r) { return taken[r][col] ? taken[r][col]->data(Qt::UserRole) : QVariant(); }, m_sortType,
+        m_sortOrder);
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c)
             if (taken[order[r]][c])
@@ -540,33 +544,16 @@ void Grid::setImageSource(ImageSource source)
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            emit keyDown(e);
-            const QModelIndex cur = m_table->currentIndex();
-            const bool typed = !e->text().isEmpty() && e->text().at(0).isPrint() &&
-                               !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (m_editable && cur.isValid() && !editing() && (e->key() == Qt::Key_F2 || typed)) {
-                requestEdit(cur.row() + 1, cur.column() + 1);
-                return true; // the key that starts an edit is not typed anywhere
-            }
-            break;
-        }
-        case QEvent::KeyRelease:
-            emit keyUp(static_cast<QKeyEvent*>(event));
-            break;
-        case QEvent::FocusIn:
-            emit gotFocus();
-            break;
-        default:
-            break;
-        }
-    } else if (watched == m_table->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            emit mouseUp(e->button(), m_table->viewport()->mapTo(this, e->position().toPoint()));
+    if (handOn(m_table, watched, event))
+        return true;
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const QModelIndex cur = m_table->currentIndex();
+        const bool typed = !e->text().isEmpty() && e->text().at(0).isPrint() &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (m_editable && cur.isValid() && !editing() && (e->key() == Qt::Key_F2 || typed)) {
+            requestEdit(cur.row() + 1, cur.column() + 1);
+            return true; // the key that starts an edit is not typed anywhere
         }
     } else if (watched == m_table->horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {

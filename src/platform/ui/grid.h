@@ -4,6 +4,8 @@
 // column's number format; a one-key sort; redraw suspension; a free text tag; and in-place
 // editing through an editor widget that the window lays over the cell itself.
 // Rows and columns are counted from 1; a row or column outside the grid fails with 9.
+#include "platform/ui/viewadapter.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QRect>
@@ -25,6 +27,22 @@ using ImageSource = std::function<QIcon(int)>;
 // How the sort compares two cells. Mixed: numbers by value before texts, texts without case.
 enum class SortType { Numeric, Text, TextNoCase, Mixed };
 
+// The order (indexes from 0) that sorts the n values value(0)..value(n-1) by type and order,
+// equal values keeping their order.
+QVector<int> sortedOrder(int n, const std::function<QVariant(int)>& value, SortType type, Qt::SortOrder order);
+
+// The position (from 1) of the first of items whose key is key; 0 for an empty key or none.
+template <class Items>
+int indexOfKey(const Items& items, const QString& key)
+{
+    if (key.isEmpty())
+        return 0;
+    for (int i = 0; i < int(items.size()); ++i)
+        if (items[i].key == key)
+            return i + 1;
+    return 0;
+}
+
 // Alignment codes of the stored layouts: horizontal 0 left, 1 centre, 2 right; 4 adds
 // vertical centring, 8 bottom.
 Qt::Alignment alignmentFromCode(int code);
@@ -33,7 +51,7 @@ Qt::Alignment alignmentFromCode(int code);
 // child window of the frame (w itself when it is one); nullptr for no widget.
 QWidget* holdingForm(const QWidget* w);
 
-class Grid : public QWidget {
+class Grid : public ViewAdapter {
     Q_OBJECT
 public:
     // A column by its index (from 1) or its key.
@@ -161,10 +179,6 @@ signals:
     // The user moved a column.
     void columnOrderChanged();
     void cellDoubleClicked(int row, int col);
-    void keyDown(QKeyEvent* e);
-    void keyUp(QKeyEvent* e);
-    void mouseUp(Qt::MouseButton button, const QPoint& pos);
-    void gotFocus();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -14,7 +13,7 @@ namespace {
 enum Role { KeyRole = Qt::UserRole, ImageRole, SelectedImageRole };
 }
 
-Tree::Tree(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this))
+Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
 {
     qRegisterMetaType<QTreeWidgetItem*>(); // queued connections and signal spies carry nodes
     auto* lay = new QVBoxLayout(this);
@@ -212,26 +211,16 @@ void Tree::showImage(Node n, bool selected) const
 
 bool Tree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree) {
-        switch (event->type()) {
-        case QEvent::KeyPress: emit keyDown(static_cast<QKeyEvent*>(event)); break;
-        case QEvent::KeyRelease: emit keyUp(static_cast<QKeyEvent*>(event)); break;
-        case QEvent::FocusIn: emit gotFocus(); break;
-        default: break;
-        }
-    } else if (watched == m_tree->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: m_mouseDown = true; break;
-        case QEvent::MouseButtonRelease: {
+    if (watched == m_tree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_mouseDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
             m_mouseDown = false;
-            auto* e = static_cast<QMouseEvent*>(event);
-            emit mouseUp(e->button(), m_tree->viewport()->mapTo(this, e->position().toPoint()));
-            break;
-        }
-        case QEvent::MouseButtonDblClick: emit doubleClicked(); break;
-        default: break;
-        }
     }
+    if (handOn(m_tree, watched, event))
+        return true;
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        emit doubleClicked();
     return QWidget::eventFilter(watched, event);
 }
 

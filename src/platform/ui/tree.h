@@ -4,6 +4,7 @@
 // last child of a node; nodes by key or by their place in the order added; expansion; the
 // selected node. Positions are counted from 1.
 #include "platform/ui/grid.h" // ImageSource
+#include "platform/ui/viewadapter.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ class QTreeWidget;
 
 namespace ym::ui {
 
-class Tree : public QWidget {
+class Tree : public ViewAdapter {
     Q_OBJECT
 public:
     using Node = QTreeWidgetItem*;
@@ -73,10 +74,6 @@ signals:
     void doubleClicked();
     void expandedNode(QTreeWidgetItem* n);
     void collapsedNode(QTreeWidgetItem* n);
-    void keyDown(QKeyEvent* e);
-    void keyUp(QKeyEvent* e);
-    void mouseUp(Qt::MouseButton button, const QPoint& pos);
-    void gotFocus();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, AWindowThatFailsToLoadIsReported)
     Register_Window(QStringLiteral("real"), []() -> QWidget* { ym::raise(3078, QStringLiteral("Нет таблицы")); });
     frame->real->trigger();
     ASSERT_EQ(dlg.boxes().size(), 1);
-    EXPECT_EQ(dlg.last().text, "Ошибка выполнения функции:Нет таблицы\rmdiMain\rreal\rКод: 3078");
+    EXPECT_EQ(dlg.last().text, "Ошибка выполнения функции: Нет таблицы\rmdiMain\rreal\rКод: 3078");
     EXPECT_TRUE(frame->mdiArea->subWindowList().isEmpty());
 }
 

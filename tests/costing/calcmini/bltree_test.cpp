@@ -63,7 +63,7 @@ TEST_F(BlTree, AFailingRowEndsTheListingWithTheErrorBoxAndKeepsEarlierNodes)
     // Азу (empty yield, still bracketed) comes first, the Null yield stops the listing.
     EXPECT_EQ(children("lst2"), (QStringList{"bld00020001 Азу     []"}));
     ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().text, "Ошибка формирования списка рецептур!\rInvalid use of Null\rmDishes\rtrShowDishes\rКод: 94");
+    EXPECT_EQ(dlg->last().text, "Ошибка формирования списка рецептур!\rНедопустимое использование Null\rmDishes\rtrShowDishes\rКод: 94");
     EXPECT_EQ(dlg->last().title, "Яствомер");
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using ym::test::PricesBases;
 
-const char* const kFailure = "Ошибка выполнения функции. Описание:";
+const char* const kFailure = "Ошибка выполнения функции. Описание: ";
 
 // Recipe "Борщ" of yield 150/50 (200) with four products, priced per kilogram at outlet 1:
 //   code 1 Свекла   100/80 g, 40 руб/кг, seasonal, March 75 %, April unset
