@@ -207,6 +207,7 @@ bool Prod_Delete(const Prod_Key& shown)
     if (!isCurrent(shown))
         return false;
     Rec_Delete();
+    Rec_MoveFirst(); // the list starts again on the first product (none when it was the last)
     return true;
 }
 

@@ -60,8 +60,8 @@ struct Prod_Uses {
 Prod_Uses Prod_Usage(qint32 code);
 // The question asked before a product is deleted; it says where the product is still used.
 QString Prod_Delete_Question(const QString& fullName, const Prod_Uses& uses);
-// Deletes the current product's row (its price rows and rules stay); false when the current
-// product is not the one given.
+// Deletes the current product's row (its price rows and rules stay) and makes the first product
+// current; false when the current product is not the one given.
 bool Prod_Delete(const Prod_Key& shown);
 
 // Writes both names of the shown product as typed; false (nothing written) when it is no longer

@@ -213,6 +213,11 @@ TEST(DemoBases, EdgeRowsAreThere)
     for (const QString& m : seqFields("Потери"))
         EXPECT_TRUE(isNumberText(potato[0][f.indexOf(m)])) << m.toStdString();
 
+    // The product window's edge rows: no full name, no seasonal flag, eleven processing variants.
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE \"Имя2\" IS NULL").toInt(), 1);
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE l72 IS NULL").toInt(), 1);
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE \"Список11\" <> '' AND \"Список12\" IS NULL").toInt(), 1);
+
     // Stored menus of two outlets; each dish line names its register row.
     EXPECT_EQ(calc->scalar("SELECT count(DISTINCT ID_Real) FROM Menu").toInt(), 2);
     EXPECT_GE(calc->scalar("SELECT count(DISTINCT Date) FROM Menu").toInt(), 2);

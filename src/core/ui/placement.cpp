@@ -111,17 +111,26 @@ void Load_Form_Pos(const QString& app, QWidget* form)
 
 void Form_Pos_Keeper::loaded(QWidget* form)
 {
+    // Restoring sets the size and the place one after the other: none of its resizes is saved,
+    // and when it made none (a window not shown yet), the first one to come is its own.
     m_justLoaded = true;
+    m_restoring = true;
     Load_Form_Pos(QString(), form);
+    m_restoring = false;
 }
 
 void Form_Pos_Keeper::resized(QWidget* form)
 {
-    if (m_justLoaded) {
+    if (m_restoring || m_justLoaded) {
         m_justLoaded = false;
         return;
     }
-    try { // called from a resize handler: a store that cannot be written must not end the program
+    closed(form);
+}
+
+void Form_Pos_Keeper::closed(QWidget* form)
+{
+    try { // called from event handlers: a store that cannot be written must not end the program
         Save_Form_Pos(QString(), form);
     } catch (const ym::VbError&) {
     }
