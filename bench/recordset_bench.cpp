@@ -5,6 +5,7 @@
 // repetitions by default and prints the medians and their ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
+#include "gen/medians.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
@@ -116,23 +117,6 @@ BENCHMARK(DirectQVariant)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond);
 
-// Keeps the median time per iteration of every benchmark (the time of its run when it ran once).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
-                times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,15 +124,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     makeBase(tmp.path());
-    // Nine repetitions, interleaved so that a busy machine slows every figure alike, unless the
-    // command line asks otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
+    ym::bench::initializeRepeated(argc, argv);
+    ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double direct = reporter.times["Direct"], converted = reporter.times["DirectQVariant"],
                  layer = reporter.times["Layer"];

@@ -49,6 +49,53 @@ int countRows(const QString& table, const QString& where, const QVariantList& pa
     return q.count() > 0 ? int(ym::clng(q.field(0, "Expr1000").value())) : 0;
 }
 
+// The products as the list shows them: their row ids in table order, the file they were read
+// from, the list's current position and the current product's code. Connection 2's current
+// recordset holds the current product's row alone, opened again whenever another query has
+// replaced it.
+struct Held {
+    QVector<qint64> rows;
+    QString base;
+    int pos = -1;      // 0-based; -1 for none
+    qint32 code = -1;  // of the row at pos, once it was opened
+};
+Held g_held;
+
+QString productsBase()
+{
+    ym::db::Database* db = Base_Db();
+    return db ? db->path() : QString();
+}
+
+qint32 codeOf(const ym::db::Field& f)
+{
+    return f.isNull() ? -1 : ym::clng(f.value());
+}
+
+// Makes the current product's row connection 2's current record; false when there is none (no
+// product, the base switched since the list was read, or the row gone).
+bool onCurrent()
+{
+    selectProducts();
+    if (g_held.pos < 0 || productsBase() != g_held.base)
+        return false;
+    if (g_held.code >= 0 && Rec_Pos() > 0 && flExist(QStringLiteral("Код")) && codeOf(Fld("Код")) == g_held.code)
+        return true;
+    Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod) + QStringLiteral(" WHERE rowid = ?"),
+             {g_held.rows[g_held.pos]});
+    if (Rec_Pos() <= 0)
+        return false;
+    g_held.code = codeOf(Fld("Код"));
+    return true;
+}
+
+void moveTo(int pos)
+{
+    g_held.pos = pos;
+    g_held.code = -1;
+    onCurrent();
+}
+
 bool isCurrent(const Prod_Key& shown)
 {
     return shown.valid() && Prod_Current() == shown;
@@ -59,38 +106,38 @@ bool isCurrent(const Prod_Key& shown)
 QStringList Prod_Load()
 {
     selectProducts();
-    Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod));
+    g_held = Held{};
+    g_held.base = productsBase();
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT rowid AS ym_rowid, \"Имя2\" FROM ") + quoted(Tb_Prod) +
+                                 QStringLiteral(" ORDER BY rowid"));
+    const int n = q.count();
     QStringList names;
-    const qint32 n = Prod_Count();
     names.reserve(n);
-    for (qint32 i = 1; i <= n; ++i) {
-        Rec_Move(i, 1);
-        const ym::db::Field f = Fld("Имя2");
-        names.append(f.isNull() ? Prod_No_Name : f.text());
+    g_held.rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        g_held.rows.append(q.field(i, "ym_rowid").value().toLongLong());
+        const QVariant name = q.field(i, "Имя2").value();
+        names.append(name.isNull() ? Prod_No_Name : name.toString());
     }
-    Rec_MoveFirst();
+    moveTo(n > 0 ? 0 : -1);
     return names;
 }
 
 qint32 Prod_Count()
 {
-    selectProducts();
-    Rec_Pos(); // the stored position may be another connection's
-    return Rec_Count();
+    return qint32(g_held.rows.size());
 }
 
 qint32 Prod_Pos()
 {
-    selectProducts();
-    return std::max(0, Rec_Pos());
+    return g_held.pos + 1;
 }
 
 bool Prod_Move_To(qint32 n)
 {
     if (n < 1 || n > Prod_Count())
         return false;
-    Rec_Move(n, 1);
-    Rec_Pos();
+    moveTo(n - 1);
     return true;
 }
 
@@ -110,21 +157,19 @@ bool Prod_Move(Prod_Step step)
 
 Prod_Key Prod_Current()
 {
-    selectProducts();
     Prod_Key key;
-    if (ym::db::Database* db = Base_Db())
-        key.base = db->path();
-    if (Rec_Pos() <= 0)
-        return key;
-    const ym::db::Field code = Fld("Код");
-    key.code = code.isNull() ? -1 : ym::clng(code.value());
+    const bool on = onCurrent();
+    key.base = productsBase();
+    if (on)
+        key.code = g_held.code;
     return key;
 }
 
 Prod_Names Prod_Read()
 {
-    selectProducts();
     Prod_Names n;
+    if (!onCurrent())
+        return n;
     const ym::db::Field full = Fld("Имя2"), brief = Fld("Имя"), seasonal = Fld("l72");
     n.full = full.isNull() ? QString() : full.text();
     n.brief = brief.isNull() ? QString() : brief.text();
@@ -151,7 +196,7 @@ qint32 New_Prod_Code()
 qint32 Prod_Add()
 {
     const qint32 code = New_Prod_Code();
-    Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod) + QStringLiteral(" WHERE 0"));
     Rec_AddNew();
     Fld_Set(QStringLiteral("Код"), code);
     Fld_Set(QStringLiteral("Имя"), kNewName);
@@ -163,12 +208,15 @@ qint32 Prod_Add()
 qint32 Prod_Pos_Of(qint32 code)
 {
     selectProducts();
-    const qint32 keep = Rec_Pos();
-    const bool found = Rec_FindFirst(QStringLiteral("Код = ?"), {code});
-    const qint32 pos = found ? Rec_Pos() : 0;
-    if (!found && keep > 0)
-        Rec_Move(keep, 1);
-    return pos;
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT rowid AS ym_rowid FROM ") + quoted(Tb_Prod) +
+                                 QStringLiteral(" WHERE \"Код\" = ?"),
+                                 {code});
+    if (q.count() == 0)
+        return 0;
+    const auto it = std::lower_bound(g_held.rows.cbegin(), g_held.rows.cend(), q.field(0, "ym_rowid").value().toLongLong());
+    return it != g_held.rows.cend() && *it == q.field(0, "ym_rowid").value().toLongLong()
+               ? qint32(it - g_held.rows.cbegin()) + 1
+               : 0;
 }
 
 Prod_Uses Prod_Usage(qint32 code)
@@ -207,7 +255,9 @@ bool Prod_Delete(const Prod_Key& shown)
     if (!isCurrent(shown))
         return false;
     Rec_Delete();
-    Rec_MoveFirst(); // the list starts again on the first product (none when it was the last)
+    g_held.rows.remove(g_held.pos);
+    // The list starts again on the first product (none when it was the last).
+    moveTo(g_held.rows.isEmpty() ? -1 : 0);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The products table of the product base (connection 2). Its current recordset holds all
-// products in table order; its current record is the current product of the product window, and
-// position i of the product list (from 0) is record i + 1.
+// The products table of the product base (connection 2), as the product window lists it: every
+// product in table order, position i of the list (from 0) being product i + 1, and the current
+// product, whose row is connection 2's current record while it is read or written (opened again
+// when another query has replaced it).
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -19,18 +20,19 @@ struct Prod_Key {
     bool operator==(const Prod_Key&) const = default;
 };
 
-// Opens all products as connection 2's current recordset and returns the entries of the list:
-// each full name, "[без имени]" for a Null one. Leaves the first record current.
+// Reads the products of the product base in use and returns the entries of the list: each full
+// name, "[без имени]" for a Null one. The first product becomes current.
 QStringList Prod_Load();
 // Number of products and the 1-based position of the current one (0 when none).
 qint32 Prod_Count();
 qint32 Prod_Pos();
-// Makes record n (from 1) current; false outside 1..count.
+// Makes product n (from 1) current; false outside 1..count.
 bool Prod_Move_To(qint32 n);
 enum class Prod_Step { First, Previous, Next, Last };
 // Moves the current record; false (nothing moved) when there is no record in that direction.
 bool Prod_Move(Prod_Step step);
-// The current product; code -1 when there is none.
+// The current product; code -1 when there is none or the product base was switched since the
+// list was read.
 Prod_Key Prod_Current();
 
 struct Prod_Names {
@@ -44,10 +46,10 @@ Prod_Names Prod_Read();
 // The code a new product gets: 1 + the largest of the products' codes and of the codes the price
 // rows name, so that a new product never inherits the price rows and rules of a deleted one.
 qint32 New_Prod_Code();
-// Adds a product with that code named "Новый продукт" twice and returns its code. The held
-// products grow by it; the current record stays where it was.
+// Adds a product with that code named "Новый продукт" twice and returns its code; the list shows
+// it once it is read again.
 qint32 Prod_Add();
-// The position (from 1) of the product with the code among the held products; 0 when none.
+// The position (from 1) of the product with the code in the list; 0 when none.
 qint32 Prod_Pos_Of(qint32 code);
 
 // How much refers to a product: its lines in the recipes of connection 3's base and its rows in

@@ -136,6 +136,15 @@ TEST_F(Catalogue, NamesAreStoredAsTypedForTheShownProductOnly)
     EXPECT_EQ(product(2, "Имя").toString(), " Морковь ");
     EXPECT_EQ(Prod_Load()[1], ""); // an empty text is no Null
 
+    // Another window's query replaced connection 2's current recordset: still the shown product.
+    Prod_Move_To(2);
+    Base_Select("2");
+    Rec_Open("SELECT * FROM dt010");
+    Rec_MoveLast();
+    ASSERT_TRUE(Prod_Save_Names(shown, "Морковь", "М."));
+    EXPECT_EQ(product(2, "Имя2").toString(), "Морковь");
+    EXPECT_TRUE(product(4, "Имя2").isNull());
+
     // Another product became current: nothing is written.
     Prod_Move_To(3);
     EXPECT_FALSE(Prod_Save_Names(shown, "Чужое", "Чужое"));
