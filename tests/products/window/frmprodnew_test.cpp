@@ -223,8 +223,11 @@ TEST_F(ProductWindow, LossesInTheYieldDisplayAndTheirPopup)
     EXPECT_FALSE(popups.last().items[1].enabled);
     EXPECT_FALSE(popups.last().items[2].enabled);
 
-    // A seasonal product: fixed month names, no popup, Delete does nothing.
+    // A seasonal product: a yield per month, fixed month names, no popup, Delete does nothing.
     list()->setCurrentRow(0);
+    EXPECT_EQ(column(meh, "pot01").mid(0, 2), (QStringList{"163,93", "161,29"})); // 61 and 62 kept
+    edit(meh, 3, "pot01", "125");
+    EXPECT_DOUBLE_EQ(product(1, "Потери3").toDouble(), 80);
     const int shown = int(popups.shown().size());
     rightClick(meh->table());
     EXPECT_EQ(popups.shown().size(), shown);
