@@ -32,11 +32,15 @@ UPDATE dt010 SET "Список1" = 'до 1 января', "Потери1" = 80,
 WHERE "Код" = 2;
 
 -- Products that only this base has, for the product window: one without a full name, one whose
--- seasonal flag was never set, and one with eleven processing variants.
+-- seasonal flag was never set, one with eleven processing variants, and three whose price rows
+-- are out of the ordinary (db101.sql).
 INSERT INTO dt010 ("Код", "Имя", "Имя2", Out, l72) VALUES
- (43, 'Фарш',        NULL,                  100, 0),
- (44, 'Шампиньоны',  'Шампиньоны свежие',   76,  NULL),
- (45, 'Судак',       'Судак свежий',        54,  0);
+ (43, 'Фарш',        NULL,                                 100, 0),
+ (44, 'Шампиньоны',  'Шампиньоны свежие',                  76,  NULL),
+ (45, 'Судак',       'Судак свежий',                       54,  0),
+ (46, 'Дрожжи',      'Дрожжи хлебопекарные прессованные',  100, 0),
+ (47, 'Кофе',        'Кофе растворимый',                   100, 0),
+ (48, 'Корица',      'Корица молотая',                     100, 0);
 UPDATE dt010 SET
   "Список1"  = 'тушка',                                "Потери1"  = 54,
   "Список2"  = 'филе с кожей и реберными костями',     "Потери2"  = 46,

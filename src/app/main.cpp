@@ -2,6 +2,7 @@
 #include "core/ui/mdimain.h"
 #include "costing/ui/fcalcmini.h"
 #include "platform/ui/qtdialogs.h"
+#include "products/ui/frmpostavshiki.h"
 #include "products/ui/frmprodnew.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     ym::ui::setDialogs(&dialogs);
     Register_fCalcMini();
     Register_frmProdNew();
+    Register_frmPostavshiki();
     if (!Main(app.arguments().mid(1)))
         return 0;
     // Closing the main window (the last one) ends the program.

@@ -79,8 +79,11 @@ bool onCurrent()
     selectProducts();
     if (g_held.pos < 0 || productsBase() != g_held.base)
         return false;
-    if (g_held.code >= 0 && Rec_Pos() > 0 && flExist(QStringLiteral("Код")) && codeOf(Fld("Код")) == g_held.code)
-        return true;
+    if (g_held.code >= 0 && Rec_Pos() > 0) {
+        const ym::db::Field code = Fld("Код");
+        if (code.exists() && codeOf(code) == g_held.code)
+            return true;
+    }
     Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod) + QStringLiteral(" WHERE rowid = ?"),
              {g_held.rows[g_held.pos]});
     if (Rec_Pos() <= 0)

@@ -77,7 +77,7 @@ QVector<Price_Row> Price_Rows(qint32 code)
 QString Price_Supplier_Text(const Price_Row& r)
 {
     if (!r.supplierKnown)
-        return QStringLiteral("(нет поставщика %1)").arg(r.supplier);
+        return QStringLiteral("(нет в базе)");
     return r.supplierName.isEmpty() ? QStringLiteral("(без названия)") : r.supplierName;
 }
 
@@ -85,7 +85,7 @@ QString Price_Unit_Text(const Price_Row& r)
 {
     if (r.unitKnown)
         return r.unitName;
-    return r.unit == 0 ? QString() : QStringLiteral("(нет единицы %1)").arg(r.unit);
+    return r.unit == 0 ? QString() : QStringLiteral("(нет)");
 }
 
 QVector<Price_Choice> Units_List()

@@ -21,7 +21,7 @@ struct Price_Row {
 
 // The rows of product code with a supplier (ID_Sel above 0), in table order.
 QVector<Price_Row> Price_Rows(qint32 code);
-// What a row's supplier or unit cell shows.
+// What a row's supplier or unit cell shows: its name, or that the base lacks it.
 QString Price_Supplier_Text(const Price_Row& r);
 QString Price_Unit_Text(const Price_Row& r);
 

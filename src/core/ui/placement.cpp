@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -117,10 +118,25 @@ void Form_Pos_Keeper::loaded(QWidget* form)
     m_restoring = true;
     Load_Form_Pos(QString(), form);
     m_restoring = false;
+    m_restored = true;
+}
+
+void Form_Pos_Keeper::shown(QWidget* form)
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    // The frame places a new child window after it is shown: the stored placement comes after.
+    QTimer::singleShot(0, form, [this, form] {
+        loaded(form);
+        m_justLoaded = false; // a shown window made its resizes while it was restored
+    });
 }
 
 void Form_Pos_Keeper::resized(QWidget* form)
 {
+    if (!m_restored)
+        return; // the sizes before the restoring are the frame's, not the user's
     if (m_restoring || m_justLoaded) {
         m_justLoaded = false;
         return;
@@ -130,6 +146,8 @@ void Form_Pos_Keeper::resized(QWidget* form)
 
 void Form_Pos_Keeper::closed(QWidget* form)
 {
+    if (!m_restored)
+        return;
     try { // called from event handlers: a store that cannot be written must not end the program
         Save_Form_Pos(QString(), form);
     } catch (const ym::VbError&) {

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
@@ -76,7 +75,7 @@ Grid* grid(QWidget* parent, const char* name)
     auto* g = new Grid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setEditable(true);
-    g->setColumnsMovable(false);
+    g->setColumnsMovable(false); // the price and mark-up grids' columns move, and keep their order
     g->table()->setTabKeyNavigation(false); // Tab leaves the grid
     return g;
 }
@@ -102,11 +101,7 @@ bool ctrlOnly(const QKeyEvent& e)
 
 void frmProdNew::guarded(const char* procedure, const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, QString::fromLatin1(kModule), QString::fromLatin1(procedure));
-    }
+    Prod_Guarded(kModule, procedure, f);
 }
 
 frmProdNew::frmProdNew(QWidget* parent) : QWidget(parent)
@@ -171,14 +166,19 @@ frmProdNew::frmProdNew(QWidget* parent) : QWidget(parent)
     txtEditPrice->setObjectName(QStringLiteral("txtEditPrice"));
     cboEDI = new QComboBox;
     cboEDI->setObjectName(QStringLiteral("cboEDI"));
+    cboPostav = new QComboBox;
+    cboPostav->setObjectName(QStringLiteral("cboPostav"));
     m_edNac = new Grid_Editor(txtEdit, sgrNac);
     m_edNacOutlet = new Grid_Editor(cboEdit, sgrNac);
+    m_edNacOutlet->setEnterNeedsChoice(true);
     m_edPrice = new Grid_Editor(txtEditPrice, sgrPrice);
-    m_edPriceList = new Grid_Editor(cboEDI, sgrPrice);
+    m_edPriceUnit = new Grid_Editor(cboEDI, sgrPrice);
+    m_edPriceSupplier = new Grid_Editor(cboPostav, sgrPrice);
 
     cPMe = new Popup(this);
     cPMeh = new Popup(this);
     cPNac = new Popup(this);
+    cPPrice = new Popup(this);
 
     // The frame's commands.
     connect(cmdAdd, &QPushButton::clicked, this, &frmProdNew::cmdAdd_Click);
@@ -242,6 +242,7 @@ void frmProdNew::Form_Load()
     // The product connection is opened at start-up on no rows: the list is filled first.
     LoadProds();
     Load_Menu_Meh();
+    Load_Menu_Price();
     Load_Menu_Nac();
     Load_Menu_Form();
     Form_SGR();
@@ -252,20 +253,12 @@ void frmProdNew::Form_Load()
 void frmProdNew::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true;
-    // The placement is the child window's, restored once the frame has shown and placed it.
-    QTimer::singleShot(0, this, [this] {
-        m_placement.loaded(this);
-        m_restored = true;
-    });
+    m_placement.shown(this);
 }
 
 void frmProdNew::closeEvent(QCloseEvent* event)
 {
-    if (m_restored)
-        m_placement.closed(this);
+    m_placement.closed(this);
     QWidget::closeEvent(event);
 }
 
@@ -309,7 +302,7 @@ void frmProdNew::Form_SGR()
         Grid* g = findChild<Grid*>(c.grid);
         const int width = Prod_Column_Width(c, g->fontMetrics());
         g->addColumn(c.key, c.caption, c.number ? 2 : 0, -1, width, c.shown, false, {}, true,
-                     c.number ? QStringLiteral("0.00") : QString());
+                     c.decimals ? QStringLiteral("0.00") : QString());
     }
     Load_Grid_Col_Order(sgrPrice);
     Load_Grid_Col_Order(sgrNac);
@@ -360,8 +353,7 @@ void frmProdNew::Form_Resize()
     place(chkSez, right(sgrNac) + 100, tw(lblPrice->y()));
     place(lblMeh, tw(chkSez->x()), bottom(chkSez));
     geometry(sgrMeh, tw(chkSez->x()), bottom(lblMeh), W / 3 - 100, H - tw(chkSez->height()));
-    if (m_restored) // the sizes before the restoring are the frame's, not the user's
-        m_placement.resized(this);
+    m_placement.resized(this);
 }
 
 void frmProdNew::LoadProds()

@@ -7,6 +7,8 @@
 #include "core/ui/placement.h"
 #include "products/catalogue.h"
 #include "products/losses.h"
+#include "products/pricerows.h"
+#include "products/rules.h"
 
 #include <QPointer>
 #include <functional>
@@ -66,7 +68,14 @@ public:
 
     // The price and mark-up grids of the shown product.
     void Show_Price(qint32 lngKod);
+    // Writes the price grid's row back to the price table.
+    void Rec_Postav(int row);
+    void Price_Add();
+    void Price_Del();
     void Show_Nac(qint32 lngKod);
+    void Nac_Add();
+    // Deletes the rule of the selected row, asking first when ask is set.
+    void Nac_Del(bool ask = false);
 
     // Called by the frame each time the window becomes the active child: a product base switched
     // elsewhere is shown from its first product.
@@ -85,8 +94,8 @@ public:
     QCheckBox* chkSez;
     ym::ui::Grid *sgrPrice, *sgrNac, *sgrMeh;
     QLineEdit *txtEdit2, *txtEdit, *txtEditPrice;
-    QComboBox *cboEdit, *cboEDI;
-    ym::ui::Popup *cPMe, *cPMeh, *cPNac;
+    QComboBox *cboEdit, *cboEDI, *cboPostav;
+    ym::ui::Popup *cPMe, *cPMeh, *cPNac, *cPPrice;
 
     // The picker while it is open.
     cboProd* Picker() const;
@@ -102,7 +111,15 @@ private:
     void Load_Menu_Form();
     void Load_Menu_Meh();
     void Load_Menu_Nac();
+    void Load_Menu_Price();
     void Connect_Price_Grids();
+    void Price_Row_Show(int row);
+    void sgrPrice_StartEdit(int row, int col, bool* cancel);
+    void sgrPrice_AfterEdit(int row, int col);
+    void sgrPrice_Popup(const QPoint& pos);
+    void sgrNac_StartEdit(int row, int col, bool* cancel);
+    void sgrNac_AfterEdit(int row, int col);
+    void sgrNac_Popup(const QPoint& pos);
     void Popup_Style(ym::ui::Popup* p) const;
     void lProds_Click(int row);
     void lProds_Popup(const QPoint& pos);
@@ -136,10 +153,13 @@ private:
     bool m_showing = false;     // the list's selection is being set by Show_Act_Prod
     bool m_yield = false;       // the losses grid shows yields
     Meh_Table m_meh;            // what the losses grid shows
-    bool m_placed = false;      // the placement's restoring is on its way
-    bool m_restored = false;    // the placement was restored
     Grid_Editor *m_edMeh = nullptr, *m_edNac = nullptr, *m_edNacOutlet = nullptr, *m_edPrice = nullptr,
-                *m_edPriceList = nullptr;
+                *m_edPriceUnit = nullptr, *m_edPriceSupplier = nullptr;
+    QVector<Price_Row> m_prices;        // the price grid's rows as stored, then as edited
+    QVector<Price_Choice> m_choices;    // the items of the open unit or supplier list
+    QVector<Nac_Rule> m_rules;          // the mark-up grid's rules
+    QVector<Nac_Outlet> m_outlets;      // the items of the open outlet list
+    double m_base = 0;                  // the mark-up grid's base price
     QPointer<cboProd> m_picker;
 };
 

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class QFontMetrics;
 
@@ -14,7 +15,7 @@ QString Prod_Setting(const QString& key, const QString& def = {});
 void Prod_Save_Setting(const QString& key, const QString& value);
 
 // The product window's size before a placement is stored: every column of its grids readable.
-inline constexpr QSize Prod_Window_Size{1080, 580};
+inline constexpr QSize Prod_Window_Size{1180, 600};
 
 // One column of the product window's grids.
 struct Prod_Column {
@@ -24,9 +25,14 @@ struct Prod_Column {
     QString widthKey;     // the setting of its width: "col1", "pcl1", "ncl1", ...
     int width;            // the default width
     bool shown;
-    bool number;          // numbers: right-aligned, shown with two decimals
+    bool number;          // numbers: right-aligned
+    bool decimals;        // shown with two decimals
 };
 // The columns in their order; the losses' value column is captioned by the display mode.
 QVector<Prod_Column> Prod_Columns(bool yield);
 // The stored width of a column, or its default widened to its caption.
 int Prod_Column_Width(const Prod_Column& c, const QFontMetrics& fm);
+
+// Runs an event handler of a product window: a failure is shown in the common error box with the
+// window's module and the handler's procedure, and goes no further.
+void Prod_Guarded(const char* module, const char* procedure, const std::function<void()>& handler);

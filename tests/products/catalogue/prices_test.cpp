@@ -35,7 +35,7 @@ TEST_F(Prices, EveryRowTheCostingCountsIsListedWithItsSupplierAndUnit)
     QStringList shown;
     for (const Price_Row& p : r)
         shown << Price_Supplier_Text(p) + "|" + ym::cstr(p.price) + "|" + Price_Unit_Text(p);
-    EXPECT_EQ(shown, (QStringList{"Продснаб|40|кг", "(нет поставщика 7)|50|кг", "Овощебаза|60|(нет единицы 9)",
+    EXPECT_EQ(shown, (QStringList{"Продснаб|40|кг", "(нет в базе)|50|кг", "Овощебаза|60|(нет)",
                                   "Овощебаза|70|"}));
     EXPECT_FALSE(r[1].supplierKnown);
     EXPECT_FALSE(r[2].unitKnown);

@@ -18,6 +18,14 @@
 
 namespace prodtest {
 
+// Releases the right button over a row of a grid (which selects it), or below its rows.
+inline void rightClick(ym::ui::Grid* g, int row)
+{
+    QWidget* viewport = g->table()->viewport();
+    const QPoint at = row > 0 ? viewport->mapFrom(g, g->cellRect(row, 1).center()) : QPoint(5, viewport->height() - 3);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+}
+
 class ProdWindow : public ProdBases {
 protected:
     void TearDown() override
@@ -76,6 +84,7 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
     }
     // Releases the right button over a point of a control, where its popup opens.
+    static void rightClick(ym::ui::Grid* g, int row) { prodtest::rightClick(g, row); }
     static void rightClick(QWidget* c, QPoint at = QPoint(5, 5))
     {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(c))
