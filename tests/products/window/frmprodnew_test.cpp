@@ -347,6 +347,10 @@ TEST_F(ProductWindow, TheCommandOpensTheWindowInTheFrameAndItKeepsItsPlacement)
     auto* meh = sub->widget()->findChild<ym::ui::Grid*>("sgrMeh");
     meh->table()->horizontalHeader()->resizeSection(0, 140);
     EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, "Продукты", "pcl1"), "140");
+    // The user moves the rules' outlet column to the end.
+    auto* rules = sub->widget()->findChild<ym::ui::Grid*>("sgrNac");
+    rules->table()->horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, "Продукты", "sgrNacCol1Order"), "3");
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(frame.Sub_Window_Of("base_prod"), nullptr);
@@ -356,6 +360,8 @@ TEST_F(ProductWindow, TheCommandOpensTheWindowInTheFrameAndItKeepsItsPlacement)
     sub = frame.Sub_Window_Of("base_prod");
     EXPECT_EQ(sub->geometry(), QRect(30, 40, 900, 500));
     EXPECT_EQ(sub->widget()->findChild<ym::ui::Grid*>("sgrMeh")->columnWidth(1), 140);
+    EXPECT_EQ(sub->widget()->findChild<ym::ui::Grid*>("sgrNac")->columnOrder("nam01"), 3);
+    EXPECT_EQ(sub->widget()->findChild<ym::ui::Grid*>("sgrNac")->columnOrder("nac01"), 1);
     // Ctrl+F4 closes it (the child window's own shortcut).
     auto* products = sub->widget()->findChild<QListWidget*>("lProds");
     focus(products);
