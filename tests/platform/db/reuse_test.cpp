@@ -116,3 +116,17 @@ TEST_F(Reuse, DescendingKeyIsNoRowid)
     EXPECT_EQ(db->scalar("SELECT Имя FROM T WHERE Код = 50").toString(), "в");
     EXPECT_EQ(db->scalar("SELECT Имя FROM T WHERE Код = 6").toString(), "б");
 }
+
+// More texts than the connection keeps prepared: each still reads its own rows.
+TEST_F(Reuse, MoreTextsThanAreKept)
+{
+    auto db = Database::open(make(kGoods));
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 50; ++k) {
+            auto rs = Recordset::open(db, QString("SELECT Код, Имя FROM T WHERE Код = ? AND %1 = %1").arg(k), {k % 3 + 1});
+            ASSERT_EQ(rs->recordCount(), 1) << k;
+            EXPECT_EQ(rs->field("Код").value().toInt(), k % 3 + 1) << k;
+            EXPECT_EQ(db->query(QString("SELECT %1 + Код FROM T WHERE Код = 1").arg(k)).value(0, 0).toInt(), k + 1);
+        }
+    }
+}
