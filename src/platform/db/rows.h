@@ -1,7 +1,8 @@
 #pragma once
 // The rows of one query copied out whole: the field names as the old engine gave them and the
-// values typed as their columns declare (dates, Booleans, numbers). Read-only; a recordset keeps
-// its result in one, and Database::query gives one without touching any recordset.
+// values typed as their columns declare (dates, Booleans, numbers). Read-only and moved, never
+// copied; a recordset keeps its result in one, and Database::query gives one without touching
+// any recordset.
 #include <QHash>
 #include <QString>
 #include <QStringList>
