@@ -1,9 +1,8 @@
+#include "app/windows.h"
+#include "core/startup.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
-#include "costing/ui/fcalcmini.h"
 #include "platform/ui/qtdialogs.h"
-#include "products/ui/frmpostavshiki.h"
-#include "products/ui/frmprodnew.h"
 
 #include <QApplication>
 
@@ -13,11 +12,9 @@ int main(int argc, char** argv)
     Install_Russian_Texts();
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);
-    Register_fCalcMini();
-    Register_frmProdNew();
-    Register_frmPostavshiki();
+    Register_Program_Windows();
     if (!Main(app.arguments().mid(1)))
-        return 0;
+        return Start_Exit_Code();
     // Closing the main window (the last one) ends the program.
     const int rc = app.exec();
     delete Main_Form;

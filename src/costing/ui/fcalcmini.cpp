@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include <optional>
 
 using ym::ui::Grid;
 using ym::ui::Tree;
@@ -39,6 +40,25 @@ int px(double twips)
     return int(twips / Twips_Per_Pixel);
 }
 
+// The price factor's grams ("dKoefPrice", whole), as the norm's unit and the price's quantity.
+struct FactorUnit {
+    QString norm;  // "г", "кг", "по 5 г"
+    QString price; // "1 г", "1 кг", "5 г"
+};
+FactorUnit factorUnit()
+{
+    double a = 1;
+    try {
+        a = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    } catch (const ym::VbError&) {
+    }
+    if (a == 1000)
+        return {QStringLiteral("кг"), QStringLiteral("1 кг")};
+    if (a == 1 || a == 0)
+        return {QStringLiteral("г"), QStringLiteral("1 г")};
+    const QString grams = ym::numberText(a) + QStringLiteral(" г");
+    return {QStringLiteral("по ") + grams, grams};
+}
 
 } // namespace
 
@@ -55,7 +75,7 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
     cboReal->setEditable(false);
     cboReal->setToolTip(QStringLiteral("Для кого составляется меню"));
     lblReal->setBuddy(cboReal);
-    lblBl = new QLabel(QStringLiteral("&База изделий (блюд) \"Яствомера...\""), this);
+    lblBl = new QLabel(QStringLiteral("База &изделий (блюд) \"Яствомера...\""), this);
     lblBl->setObjectName("lblBl");
     tvBases = new Tree(this);
     tvBases->setObjectName("tvBases");
@@ -86,14 +106,18 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
             tvBases_DblClick();
     });
     connect(sCalc, &Grid::columnWidthChanged, this, [this](int col, int width) {
-        SGR_Save_Width(sCalc, kSection, sCalc->columnKey(col), width);
+        Run_Guarded(kSection, QStringLiteral("sCalc_ColumnWidthChanged"),
+                    [&] { SGR_Save_Width(sCalc, kSection, sCalc->columnKey(col), width); });
     });
-    connect(sCalc, &Grid::columnOrderChanged, this, [this] { SGR_Save_Order(sCalc); });
+    connect(sCalc, &Grid::columnOrderChanged, this, [this] {
+        Run_Guarded(kSection, QStringLiteral("sCalc_ColumnOrderChanged"), [&] { SGR_Save_Order(sCalc); });
+    });
 }
 
+// Wide enough for the tree and every column of the grid at their first widths.
 QSize fCalcMini::sizeHint() const
 {
-    return QSize(px(10155), px(6765));
+    return QSize(px(15600), px(7800));
 }
 
 void fCalcMini::Form_Load()
@@ -119,12 +143,13 @@ void fCalcMini::Form_Resize()
     const double left = lblReal->x() * Twips_Per_Pixel;
     lblBl->move(lblReal->x(), cboReal->geometry().bottom() + 1 + px(70));
     const double treeTop = (lblBl->y() + lblBl->height()) * Twips_Per_Pixel + 100;
-    const double treeW = std::max(0.0, (w - 200) * 2 / 5);
+    const double treeW = std::clamp((w - 200) / 4, 0.0, 4800.0);
     const double treeH = std::max(0.0, h - lblBl->y() * Twips_Per_Pixel - lblBl->height() * Twips_Per_Pixel - 750);
     tvBases->setGeometry(px(left), px(treeTop), px(treeW), px(treeH));
     lOut->move(tvBases->geometry().right() + 1 + px(100), tvBases->y() + (tOut->height() - lOut->height()) / 2);
     tOut->move(lOut->geometry().right() + 1 + px(100), tvBases->y());
-    sCalc->setGeometry(lOut->x(), tOut->geometry().bottom() + 1 + px(50), px(std::max(0.0, 1.5 * treeW - 300)),
+    sCalc->setGeometry(lOut->x(), tOut->geometry().bottom() + 1 + px(50),
+                       std::max(0, px(w - 120) - lOut->x()),
                        std::max(0, px(treeH - tOut->height() * Twips_Per_Pixel - 100)));
 }
 
@@ -134,7 +159,7 @@ void fCalcMini::tvBases_NodeClick(const QString& key)
         return;
     try {
         trShowDishes(tvBases, key);
-    } catch (const ym::VbError&) {
+    } catch (...) {
         // A collection that cannot be listed now may be clicked again later.
     }
 }
@@ -144,11 +169,17 @@ void fCalcMini::Form_SGR_Calc()
     sCalc->clear(true);
     sCalc->setRedraw(false);
     const QString number = QStringLiteral("0.000");
-    SGR_Add_Column(sCalc, QStringLiteral("ном"), QStringLiteral("№"), 200, -1, 0, false, false, QString(), QString());
-    SGR_Add_Column(sCalc, QStringLiteral("сыр"), QStringLiteral("Сырье"), 300, -1, 0, true, false, QString(), QString());
-    SGR_Add_Column(sCalc, QStringLiteral("нор"), QStringLiteral("Норма"), 200, -1, 0, true, false, number, QString());
-    SGR_Add_Column(sCalc, QStringLiteral("цен"), QStringLiteral("Цена"), 200, -1, 0, true, false, number, QString());
-    SGR_Add_Column(sCalc, QStringLiteral("сум"), QStringLiteral("Сумма"), 200, -1, 0, true, false, number, QString());
+    // Numbers right-aligned; the headers say what they are in: the norm (for 100 dishes) in units
+    // of the price factor's grams, the price of that many grams, the sum in roubles.
+    const FactorUnit unit = factorUnit();
+    SGR_Add_Column(sCalc, QStringLiteral("ном"), QStringLiteral("№"), 40, -1, 0, false, false, QString(), QString());
+    SGR_Add_Column(sCalc, QStringLiteral("сыр"), QStringLiteral("Сырье"), 370, -1, 0, true, false, QString(), QString());
+    SGR_Add_Column(sCalc, QStringLiteral("нор"), QStringLiteral("Норма, ") + unit.norm, 110, -1, 2, true, false, number,
+                   QString());
+    SGR_Add_Column(sCalc, QStringLiteral("цен"), QStringLiteral("Цена за ") + unit.price + QStringLiteral(", руб."), 130,
+                   -1, 2, true, false, number, QString());
+    SGR_Add_Column(sCalc, QStringLiteral("сум"), QStringLiteral("Сумма, руб."), 120, -1, 2, true, false, number,
+                   QString());
     SGR_Load_Order(sCalc);
     const QString sortKey = sCalc->objectName() + QStringLiteral("@SortCol");
     if (!ym::settings::GetSetting(Reg_App_Name, kSection, sortKey).isEmpty()) {
@@ -164,46 +195,74 @@ void fCalcMini::Form_SGR_Calc()
 
 void fCalcMini::tvBases_DblClick()
 {
-    try {
-        Tree::Node node = tvBases->selected();
-        if (!node || !Key_Is_Bld(Tree::key(node)))
-            return;
-        m_composition.Menu_Sostav.ReDim(1);
-        m_composition.Menu_Rations.ReDim(1);
+    Run_Guarded(kSection, QStringLiteral("tvBases_DblClick"), [this] {
+        try {
+            costSelected();
+        } catch (...) {
+            // A costing that failed shows nothing of it, nor of the one before.
+            sCalc->clear();
+            sCalc->setRedraw(true);
+            throw;
+        }
+    });
+}
 
-        const QString text = Tree::text(node);
-        const qsizetype mark = text.indexOf(kYieldMark);
-        const QString dish = mark < 0 ? text : text.left(mark);
+void fCalcMini::costSelected()
+{
+    Tree::Node node = tvBases->selected();
+    if (!node || !Key_Is_Bld(Tree::key(node)))
+        return;
+    m_composition.Menu_Sostav.ReDim(1);
+    m_composition.Menu_Rations.ReDim(1);
 
-        // The collection is found by the name its node shows, passed as a value.
-        Base_Select(QStringLiteral("3"));
-        Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
-                 {Tree::text(Tree::parentNode(node))});
-        if (Rec_Count() == 0)
-            return;
-        const QString table = Fld(QStringLiteral("BD_Table")).text();
+    const QString text = Tree::text(node);
+    const qsizetype mark = text.indexOf(kYieldMark);
+    const QString dish = mark < 0 ? text : text.left(mark);
 
-        QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
-        const qint32 outlet = Get_Real_ID(cboReal->currentIndex() + 1);
-        double markup = 0;
-        Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0);
-        Show_Calc();
-    } catch (const ym::VbError& e) {
-        sCalc->setRedraw(true);
-        Err_Failure(e, kSection, QStringLiteral("tvBases_DblClick"));
+    // The collection is found by the name its node shows, passed as a value.
+    Base_Select(QStringLiteral("3"));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
+             {Tree::text(Tree::parentNode(node))});
+    if (Rec_Count() == 0)
+        return;
+    const QString table = Fld(QStringLiteral("BD_Table")).text();
+
+    // What the grid needs is read first: settings that cannot be read leave no costing behind,
+    // and no register row.
+    const View view = readView();
+    QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
+    const qint32 outlet = Get_Real_ID(cboReal);
+    double markup = 0;
+    if (!Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0)) {
+        sCalc->clear();
+        return;
     }
+    fill(view);
+}
+
+fCalcMini::View fCalcMini::readView()
+{
+    View v;
+    v.factor = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    const QString unit = Opt_Get(opt::lCodeReCalc);
+    if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
+        v.unitKoef = Get_Koef_EdI(ym::clng(unit));
+    v.total = Opt_Get(opt::summ100bl);
+    v.sale = Opt_Get(opt::sale1bl);
+    v.vatCaption = Opt_Get(opt::sale1bl_Vat);
+    v.yield = Opt_Get(opt::out);
+    v.vat = Vat_Percent();
+    return v;
 }
 
 void fCalcMini::Show_Calc()
 {
-    const double a = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    fill(readView());
+}
 
-    // The unit the price column is recalculated into, when one is chosen.
-    double unitKoef = 0;
-    const QString unit = Opt_Get(opt::lCodeReCalc);
-    if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
-        unitKoef = Get_Koef_EdI(ym::clng(unit));
-
+void fCalcMini::fill(const View& v)
+{
+    const double a = v.factor;
     sCalc->setRedraw(false);
     sCalc->clear();
     const auto lines = m_composition.Menu_Sostav.at(1);
@@ -213,17 +272,35 @@ void fCalcMini::Show_Calc()
         const int r = sCalc->addRow();
         sCalc->setCell(r, "ном", i);
         sCalc->setCell(r, "сыр", p->FullName());
-        // A factor or brutto of 0 leaves the cells that divide by it empty.
-        if (a != 0)
-            sCalc->setCell(r, "нор", p->Brutto() * 100 / a);
-        if (a != 0 && p->Brutto() != 0) {
-            double price = p->En() / p->Brutto() * a;
-            if (unitKoef != 0)
-                price /= unitKoef; // the factor is in the price once already
-            sCalc->setCell(r, "цен", price);
+        // A piece-counted product shows its norm in pieces and the price of a piece, and sums
+        // as the dish's price counts it.
+        std::optional<double> pieces;
+        double cost = p->En();
+        try {
+            pieces = Line_Pieces(*p);
+            cost = Line_Cost(*p);
+        } catch (const ym::VbError&) {
+            // a piece-counted line without brutto: no price, its cost as it stands
         }
-        sCalc->setCell(r, "сум", p->En() * 100);
-        t += p->En();
+        if (pieces) {
+            // The headers speak of grams: the line says it counts in pieces.
+            sCalc->setCell(r, "сыр", p->FullName() + QStringLiteral(" (шт.)"));
+            sCalc->setCell(r, "нор", *pieces * 100);
+            if (p->Brutto() != 0)
+                sCalc->setCell(r, "цен", p->En() / p->Brutto());
+        } else {
+            // A factor or brutto of 0 leaves the cells that divide by it empty.
+            if (a != 0)
+                sCalc->setCell(r, "нор", p->Brutto() * 100 / a);
+            if (a != 0 && p->Brutto() != 0) {
+                double price = p->En() / p->Brutto() * a;
+                if (v.unitKoef != 0)
+                    price /= v.unitKoef; // the factor is in the price once already
+                sCalc->setCell(r, "цен", price);
+            }
+        }
+        sCalc->setCell(r, "сум", cost * 100);
+        t += cost;
     }
 
     auto summary = [this](const QString& caption, const QVariant& value) {
@@ -232,15 +309,15 @@ void fCalcMini::Show_Calc()
         sCalc->setCellBold(r, "сыр", true);
         sCalc->setCell(r, "сум", value);
     };
-    summary(Opt_Get(opt::summ100bl), 100 * t);
+    summary(v.total, 100 * t);
     // The sale price carries the mark-up the insertion settled on the dish line.
     const auto dishes = m_composition.Menu_Rations.at(1)->colBludo();
     const double m = dishes->Count() > 0 ? dishes->Item(1)->clsProds()->SV() : 0;
     const double s = t * (100 + m) / 100;
-    summary(Opt_Get(opt::sale1bl), s);
-    if (const double vat = Vat_Percent(); vat != 0)
-        summary(Opt_Get(opt::sale1bl_Vat), s * (vat + 100) / 100);
-    summary(Opt_Get(opt::out), lines->Count() > 0 ? lines->Item(1)->clsProds()->out() : QString());
+    summary(v.sale, s);
+    if (v.vat != 0)
+        summary(v.vatCaption, s * (v.vat + 100) / 100);
+    summary(v.yield, lines->Count() > 0 ? lines->Item(1)->clsProds()->out() : QString());
     sCalc->setRedraw(true);
 }
 

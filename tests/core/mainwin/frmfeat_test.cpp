@@ -231,6 +231,31 @@ TEST_F(SettingsDialogTest, MarkUpAndVatBoxesTakeNumbersOnly)
     EXPECT_TRUE(dlg.boxes().isEmpty());
 }
 
+TEST_F(SettingsDialogTest, PriceFactorThatIsNoNumberOrZeroIsRefused)
+{
+    auto f = open();
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("abc"));
+    EXPECT_EQ(f->dKoefPrice->text(), "1"); // refused as typed
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("0"));
+    EXPECT_TRUE(section("Calc").value("dKoefPrice").isEmpty()); // 0 is not written
+    type(f->dKoefPrice, QStringLiteral(",7"));
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "0,7"); // rounds to 1
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("1000"));
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "1000");
+
+    // Left at 0: the box, and the stored factor back in the box.
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("0"));
+    leave(f->dKoefPrice);
+    ASSERT_EQ(dlg.boxes().size(), 1);
+    EXPECT_EQ(dlg.last().text, "Укажите число, не равное нулю!\r\r\rКод: 0");
+    EXPECT_EQ(f->dKoefPrice->text(), "1000");
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "1000");
+}
+
 TEST_F(SettingsDialogTest, EmptyVatRateIsReportedWhenLeft)
 {
     auto f = open();
@@ -339,3 +364,15 @@ TEST_F(UnitsTest, ChangedUnitsTableIsReportedAndTheListRefilled)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, TabFollowsTheLayoutFromTheTopCheckBox)
+{
+    auto f = open();
+    QStringList order;
+    QWidget* w = f->chkBrutto;
+    for (int i = 0; i < 200 && w && order.size() < 8; ++i, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            order << w->objectName();
+    EXPECT_EQ(order.mid(0, 8), (QStringList{"chkBrutto", "summ100bl", "sale1bl", "out", "ZavTit", "EconTit", "DirTit",
+                                            "GlobalNac"}));
+}

@@ -3,7 +3,10 @@
 #include "core/dbconn.h"
 #include "core/ui/mdimain.h"
 #include "core/prices/prices.h"
+#include "core/perevod.h"
 #include "core/registry.h"
+#include "platform/db/database.h"
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 #include "costing/ui/fcalcmini.h"
 #include "platform/ui/grid.h"
@@ -91,8 +94,19 @@ TEST_F(CalcMiniWindow, OpensWithTheCollectionsTheGridAndTheOutlets)
     ASSERT_EQ(g->columns(), 5);
     EXPECT_EQ(g->columnHeader("сыр"), "Сырье");
     EXPECT_FALSE(g->columnVisible("ном"));
-    EXPECT_EQ(g->columnWidth("сыр"), 300);
+    EXPECT_EQ(g->columnWidth("сыр"), 370);
     EXPECT_EQ(g->rows(), 0);
+    // Every column shows at the opening size; numbers are right-aligned and say their unit.
+    int shownWidth = 0;
+    for (const char* c : {"сыр", "нор", "цен", "сум"})
+        shownWidth += g->columnWidth(c);
+    f->resize(f->sizeHint());
+    EXPECT_LE(shownWidth, g->table()->viewport()->width());
+    for (const char* c : {"нор", "цен", "сум"})
+        EXPECT_EQ(g->columnAlignment(c), 2) << c;
+    EXPECT_EQ(g->columnHeader("нор"), "Норма, г");
+    EXPECT_EQ(g->columnHeader("цен"), "Цена за 1 г, руб.");
+    EXPECT_EQ(g->columnHeader("сум"), "Сумма, руб.");
 
     auto* yield = f->findChild<QLineEdit*>("tOut");
     yield->setFocus();
@@ -225,6 +239,53 @@ TEST_F(CalcMiniWindow, UnitRecalculationAppliesThePriceFactorOnce)
     }
 }
 
+TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
+{
+    // Морковь priced by the piece (a unit of coefficient 1), one piece weighing 40 g.
+    ym::db::executeScript(baseDir() + "/db101.mdb", "UPDATE dt102 SET EdI = 1, Price = 12 WHERE KodProd = 2", false);
+    ym::settings::SaveSetting(Reg_App_Name, "Перевод", "Морковь", "2;40;1");
+    Reset_Perevod();
+    set("dKoefPrice", "1000");
+    auto f = open();
+    cost(*f, "bld00010001");
+    // 20 g is half a piece: 50 pieces for 100 dishes at 12 a piece; the dish costs 2,5 + 6.
+    EXPECT_EQ(shown(*f).mid(0, 4), (QStringList{"1|Картофель|5,000|50,000|250,000", "2|Морковь (шт.)|50,000|12,000|600,000",
+                                                "|Общая стоимость сырьевого набора на 100 блюд|||850,000",
+                                                "|Продажная цена одного блюда|||8,500"}));
+    EXPECT_DOUBLE_EQ(Get_Price_Bludo(f->Calc_Composition(), 1, 0), 8.5);
+    ym::settings::DeleteSetting(Reg_App_Name, "Перевод", "Морковь");
+    Reset_Perevod();
+}
+
+TEST_F(CalcMiniWindow, FailedCostingLeavesNoGridAndNoRegisterRow)
+{
+    auto f = open();
+    cost(*f, "bld00010001");
+    ASSERT_EQ(registerRows(), 1);
+    ASSERT_FALSE(shown(*f).isEmpty());
+
+    // A price factor that is no number: the box, an empty grid, nothing registered.
+    set("dKoefPrice", "abc");
+    cost(*f, "bld00010002");
+    EXPECT_TRUE(shown(*f).isEmpty());
+    EXPECT_EQ(registerRows(), 1);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith("Ошибка выполнения функции: ")) << dlg->last().text.toStdString();
+    EXPECT_TRUE(dlg->last().text.endsWith("\rfCalcMini\rtvBases_DblClick\rКод: 13"));
+
+    // A dish the insertion cannot add (no products) clears the grid of the one before too.
+    set("dKoefPrice", "1");
+    cost(*f, "bld00010001");
+    ASSERT_FALSE(shown(*f).isEmpty());
+    dlg->clear();
+    QTest::mouseClick(f->tvBases->widget()->viewport(), Qt::LeftButton, {},
+                      f->tvBases->widget()->visualItemRect(f->tvBases->node("lst2")).center());
+    cost(*f, "bld00020002"); // Рагу
+    EXPECT_TRUE(shown(*f).isEmpty());
+    EXPECT_EQ(registerRows(), 2);
+    EXPECT_EQ(dlg->boxes().size(), 1);
+}
+
 TEST_F(CalcMiniWindow, CostingLeavesAnotherWindowsCompositionAlone)
 {
     Composition& program = Program_Composition();
@@ -277,7 +338,7 @@ TEST_F(CalcMiniWindow, TheMainWindowCommandOpensItWithTheLayoutTheUserLeft)
     ASSERT_NE(f, nullptr);
     g = f->findChild<Grid*>("sCalc");
     EXPECT_EQ(g->columnWidth("сыр"), 333);
-    EXPECT_EQ(g->columnWidth("нор"), 200);
+    EXPECT_EQ(g->columnWidth("нор"), 110);
     const QList<int> again = {g->columnOrder(1), g->columnOrder(2), g->columnOrder(3), g->columnOrder(4),
                               g->columnOrder(5)};
     EXPECT_EQ(again, order);
