@@ -120,6 +120,8 @@ void frmProdNew::sgrMeh_StartEdit(int row, int col, bool* cancel)
 void frmProdNew::sgrMeh_AfterEdit(int row, int col)
 {
     guarded("sgrMeh_AfterEdit", [&] {
+        if (row < 1 || row > m_meh.rows.size())
+            return;
         const QString text = txtEdit2->text();
         if (col == 1) {
             if (text.isEmpty()) { // the variant goes, and the later ones move up
