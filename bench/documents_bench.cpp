@@ -207,13 +207,13 @@ void BM_CardsInOneBook(benchmark::State& state)
     });
     state.counters["cards"] = kDishes;
 }
-BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond);
 
 void BM_CardsInOneBookLxw(benchmark::State& state)
 {
     ym::bench::Run_Lxw(state, [] { writeCardsLxw(lxwPath("cards.xlsx")); });
 }
-BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond);
 
 void BM_Menu(benchmark::State& state)
 {
@@ -223,25 +223,25 @@ void BM_Menu(benchmark::State& state)
     });
     state.counters["dishes"] = kDishes;
 }
-BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond);
 
 void BM_MenuLxw(benchmark::State& state)
 {
     ym::bench::Run_Lxw(state, [] { writeMenuLxw(lxwPath("menu.xlsx")); });
 }
-BENCHMARK(BM_MenuLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_MenuLxw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    ym::bench::initializeRepeated(argc, argv);
     world();
-    ym::bench::Medians reporter;
+    ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("medians of 5 repetitions; the costing cards of %d dishes in one book, and their menu:\n", kDishes);
-    reporter.ratio("BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
-    reporter.ratio("BM_Menu", "BM_MenuLxw", 2);
+    std::printf("medians of the repetitions; the costing cards of %d dishes in one book, and their menu:\n", kDishes);
+    ym::bench::Print_Ratio(reporter, "BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
+    ym::bench::Print_Ratio(reporter, "BM_Menu", "BM_MenuLxw", 2);
     benchmark::Shutdown();
     return 0;
 }

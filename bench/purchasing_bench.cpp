@@ -184,13 +184,13 @@ void BM_Statement(benchmark::State& state)
     w.folders.run(state, [&] { GetVed(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
     state.counters["rows"] = double(Ved_Prod.rows.size());
 }
-BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond);
 
 void BM_StatementLxw(benchmark::State& state)
 {
     ym::bench::Run_Lxw(state, [] { writeStatementLxw(lxwPath("statement.xlsx")); });
 }
-BENCHMARK(BM_StatementLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_StatementLxw)->Unit(benchmark::kMillisecond);
 
 void BM_Order(benchmark::State& state)
 {
@@ -198,25 +198,25 @@ void BM_Order(benchmark::State& state)
     w.folders.run(state, [&] { PreviewNaryad(Menu_Doc_Context{w.comp, QString(), w.date, 0}); });
     state.counters["rows"] = kMenus * (1 + kDishes * (kProducts + 1));
 }
-BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond);
 
 void BM_OrderLxw(benchmark::State& state)
 {
     ym::bench::Run_Lxw(state, [] { writeOrderLxw(lxwPath("order.xlsx")); });
 }
-BENCHMARK(BM_OrderLxw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_OrderLxw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    ym::bench::initializeRepeated(argc, argv);
     world();
-    ym::bench::Medians reporter;
+    ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("medians of 5 repetitions; %d menus x %d dishes x %d products:\n", kMenus, kDishes, kProducts);
-    reporter.ratio("BM_Statement", "BM_StatementLxw", 2);
-    reporter.ratio("BM_Order", "BM_OrderLxw", 2);
+    std::printf("medians of the repetitions; %d menus x %d dishes x %d products:\n", kMenus, kDishes, kProducts);
+    ym::bench::Print_Ratio(reporter, "BM_Statement", "BM_StatementLxw", 2);
+    ym::bench::Print_Ratio(reporter, "BM_Order", "BM_OrderLxw", 2);
     benchmark::Shutdown();
     return 0;
 }
