@@ -1,6 +1,7 @@
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
 #include "costing/ui/fcalcmini.h"
+#include "menu/ui/frmmenu.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);
     Register_fCalcMini();
+    Register_frmMenu();
     if (!Main(app.arguments().mid(1)))
         return 0;
     // Closing the main window (the last one) ends the program.

@@ -363,6 +363,16 @@ Rec_Rows Rec_Query(const QString& source, const QVariantList& params)
     return rows;
 }
 
+Rec_Rows Rec_Read(const QString& source, const QVariantList& params)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        ym::raise(ym::db::errNotFound, QString::fromUtf8(kNoConnection));
+    Rec_Rows rows;
+    rows.m_rs = Recordset::open(c->db, source, params);
+    return rows;
+}
+
 ym::db::Field Rec_Rows::field(int row, const char* name) const
 {
     m_rs->setAbsolutePosition(row);

@@ -58,9 +58,13 @@ public:
 
 private:
     friend Rec_Rows Rec_Query(const QString&, const QVariantList&);
+    friend Rec_Rows Rec_Read(const QString&, const QVariantList&);
     std::shared_ptr<ym::db::Recordset> m_rs;
 };
 Rec_Rows Rec_Query(const QString& source, const QVariantList& params = {});
+// The same, but a failure passes to the caller unreported: for a reader that tells the user
+// itself what it could not read and where.
+Rec_Rows Rec_Read(const QString& source, const QVariantList& params = {});
 
 qint32 Rec_Count(); // 0 while Conn_Pos is -1
 qint32 Rec_Pos();   // 1-based number of the current record, 0 for none

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace ym::test {
 
@@ -11,6 +12,14 @@ QString makeBase(const QString& dir, const QString& fileName, const QString& sql
     const QString path = QDir(dir).filePath(fileName);
     ym::db::executeScript(path, sql, true);
     return path;
+}
+
+QString recipeTableSql(const QString& name)
+{
+    QStringList cols;
+    for (int i = 1; i <= 27; ++i)
+        cols.append(i == 25 ? QStringLiteral("l25 INTEGER") : QStringLiteral("l%1 TEXT COLLATE NOCASE").arg(i));
+    return QStringLiteral("CREATE TABLE %1 (%2);").arg(name, cols.join(QStringLiteral(", ")));
 }
 
 } // namespace ym::test

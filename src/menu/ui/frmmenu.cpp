@@ -1,0 +1,744 @@
+#include "menu/ui/frmmenu.h"
+
+#include "core/entry.h"
+#include "core/errbox.h"
+#include "core/keys.h"
+#include "core/registry.h"
+#include "core/ui/mdimain.h"
+#include "core/ui/placement.h"
+#include "core/ui/qtentry.h"
+#include "menu/menumodel.h"
+#include "menu/menutree.h"
+#include "menu/outlets/ui/realist.h"
+#include "menu/recipetree.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/find.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/popup.h"
+#include "platform/values/clock.h"
+#include "platform/values/values.h"
+#include "recipes/model/composition.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+using ym::ui::MsgBox;
+using ym::ui::Tree;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmMenu");
+const QString kTitle = QStringLiteral("Меню");
+
+// Runs an event handler's work; a failure is reported in the common box and goes no further.
+template <class F>
+void guarded(const char* procedure, F&& body)
+{
+    try {
+        body();
+    } catch (const ym::VbError& e) {
+        Err_Failure(e, kModule, QString::fromLatin1(procedure));
+    } catch (const std::exception& e) {
+        Err_Failure(ym::VbError(0, QString::fromLocal8Bit(e.what())), kModule, QString::fromLatin1(procedure));
+    }
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+// A box for numbers: right-aligned, digits, the comma and the slashes, its text selected on
+// entry.
+QLineEdit* numberBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAlignment(Qt::AlignRight);
+    ym::entry::numKeysOnly(box, true);
+    ym::entry::selectAllOnFocus(box);
+    return box;
+}
+
+ym::ui::ImageSource mainImages()
+{
+    return [](int number) { return Main_Form ? Main_Form->imlMainV.Image(number) : QIcon(); };
+}
+
+} // namespace
+
+frmMenu::frmMenu(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(kTitle);
+    buildControls();
+    dtpDate->setDate(ym::Today());
+}
+
+frmMenu::~frmMenu() = default;
+
+QSize frmMenu::sizeHint() const
+{
+    return QSize(Twips(12600), Twips(7800));
+}
+
+Composition& frmMenu::Comp() const
+{
+    return Program_Composition();
+}
+
+void frmMenu::buildControls()
+{
+    lblDate = label(this, "lblDate", QStringLiteral("Д&ата"));
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setToolTip(QStringLiteral("Дата на которую составляется (составлено) меню"));
+    lblDate->setBuddy(dtpDate);
+    lblReal = label(this, "lblReal", QStringLiteral("д&ля"));
+    cboReal = new QComboBox(this);
+    cboReal->setObjectName(QStringLiteral("cboReal"));
+    cboReal->setEditable(false);
+    cboReal->setToolTip(QStringLiteral("Для кого составляется меню"));
+    cboReal->setMinimumContentsLength(18);
+    cboReal->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lblReal->setBuddy(cboReal);
+    cmdReadMenu = new QPushButton(QStringLiteral("Загру&зить меню"), this);
+    cmdReadMenu->setObjectName(QStringLiteral("cmdReadMenu"));
+    cmdReadMenu->setToolTip(QStringLiteral("Загрузить выбранное меню"));
+    cboMenu = new QComboBox(this);
+    cboMenu->setObjectName(QStringLiteral("cboMenu"));
+    cboMenu->setToolTip(QStringLiteral("список дат на которые сохранено меню"));
+    cboMenu->setMinimumContentsLength(10);
+    cboMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cBaseCalc = new QPushButton(QStringLiteral("..."), this);
+    cBaseCalc->setObjectName(QStringLiteral("cBaseCalc"));
+    cBaseCalc->setToolTip(QStringLiteral("Изменить подключение к базе"));
+    cBaseCalc->setFixedWidth(Twips(450));
+
+    lblBl = label(this, "lblBl", QStringLiteral("Бл&юда"));
+    trvBl = new Tree(this);
+    trvBl->setObjectName(QStringLiteral("trvBl"));
+    trvBl->setHideSelection(false);
+    trvBl->setImageSource(mainImages());
+    lblBl->setBuddy(trvBl);
+    LblBuff = label(this, "LblBuff", QString());
+    LblBuff->setEnabled(false);
+    LblBuff->setAttribute(Qt::WA_TranslucentBackground);
+    lblOut = label(this, "lblOut", QStringLiteral("Пересчет на в&ыход"));
+    txtOut = numberBox(this, "txtOut");
+    txtOut->setToolTip(QStringLiteral(
+        "на какой выход пересчитать рецептуру (если не заполняется, то выход не пересчитывается)"));
+    lblOut->setBuddy(txtOut);
+    lMarg = label(this, "lMarg", QStringLiteral("На&ц.,%"));
+    tMarg = numberBox(this, "tMarg");
+    lMarg->setBuddy(tMarg);
+    lMargR = label(this, "lMargR", QStringLiteral("Нац.,&руб."));
+    tMargR = numberBox(this, "tMargR");
+    lMargR->setBuddy(tMargR);
+
+    cmdAdd = new QPushButton(QStringLiteral(">"), this);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd->setToolTip(QStringLiteral("добавить рецептуру в меню"));
+    cmdDel = new QPushButton(QStringLiteral("<"), this);
+    cmdDel->setObjectName(QStringLiteral("cmdDel"));
+    cmdDel->setToolTip(QStringLiteral("удалить рецептуру из меню"));
+    for (QPushButton* b : {cmdAdd, cmdDel})
+        b->setFixedSize(Twips(450), Twips(450));
+
+    lblMenu = label(this, "lblMenu", QStringLiteral("&Меню"));
+    tsMenu = new QTabWidget(this);
+    tsMenu->setObjectName(QStringLiteral("tsMenu"));
+    auto* menuPage = new QWidget(tsMenu);
+    trvMenu = new Tree(menuPage);
+    trvMenu->setObjectName(QStringLiteral("trvMenu"));
+    trvMenu->setHideSelection(false);
+    cUp = new QToolButton(menuPage);
+    cUp->setObjectName(QStringLiteral("cUp"));
+    cUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    cUp->setToolTip(QStringLiteral("Изменить порядок следования рецептур. Переместить рецептуру вверх"));
+    cDown = new QToolButton(menuPage);
+    cDown->setObjectName(QStringLiteral("cDown"));
+    cDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    cDown->setToolTip(QStringLiteral("Изменить порядок следования рецептур. Переместить рецептуру вниз"));
+    auto* menuLay = new QGridLayout(menuPage);
+    menuLay->setContentsMargins(Twips(50), Twips(50), Twips(50), Twips(50));
+    menuLay->setSpacing(Twips(10));
+    menuLay->addWidget(trvMenu, 0, 0, 3, 1);
+    menuLay->addWidget(cUp, 0, 1);
+    menuLay->addWidget(cDown, 1, 1);
+    menuLay->setRowStretch(2, 1);
+    auto* prodsPage = new QWidget(tsMenu);
+    lProds = new ym::ui::ListView(prodsPage);
+    lProds->setObjectName(QStringLiteral("lProds"));
+    auto* prodsLay = new QVBoxLayout(prodsPage);
+    prodsLay->setContentsMargins(Twips(50), Twips(50), Twips(50), Twips(50));
+    prodsLay->addWidget(lProds);
+    tsMenu->addTab(menuPage, QStringLiteral("Меню"));
+    tsMenu->addTab(prodsPage, QStringLiteral("Продукты"));
+    tsMenu->tabBar()->setTabData(0, QStringLiteral("menu"));
+    tsMenu->tabBar()->setTabData(1, QStringLiteral("prods"));
+    lblMenu->setBuddy(trvMenu);
+
+    // The places of the old layout: the date row on top, the recipe tree and the tab strip
+    // side by side at equal widths, the buttons between them, the boxes under the tree.
+    const int gap = Twips(50);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(gap);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblDate, dtpDate, lblReal, cboReal, cmdReadMenu, cboMenu, cBaseCalc})
+        top->addWidget(w);
+    top->addStretch(1);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(gap);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblOut, txtOut, lMarg, tMarg, lMargR, tMargR})
+        boxes->addWidget(w, qobject_cast<QLineEdit*>(w) ? 1 : 0);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(gap);
+    buttons->addSpacing(Twips(300));
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdDel);
+    buttons->addStretch(1);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(gap, gap, gap, Twips(100));
+    grid->setHorizontalSpacing(gap);
+    grid->setVerticalSpacing(Twips(20));
+    grid->addLayout(top, 0, 0, 1, 3);
+    grid->addWidget(lblBl, 1, 0);
+    grid->addWidget(lblMenu, 1, 2);
+    grid->addWidget(trvBl, 2, 0);
+    grid->addLayout(buttons, 2, 1, 3, 1);
+    grid->addWidget(tsMenu, 2, 2, 3, 1);
+    grid->addWidget(LblBuff, 3, 0);
+    grid->addLayout(boxes, 4, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(2, 1);
+
+    connect(cboReal, &QComboBox::currentIndexChanged, this,
+            [this] { guarded("cboReal_Click", [this] { cboReal_Click(); }); });
+    connect(cBaseCalc, &QPushButton::clicked, this,
+            [this] { guarded("cBaseCalc_Click", [this] { cBaseCalc_Click(); }); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { guarded("cmdDel_Click", [this] { cmdDel_Click(); }); });
+    connect(cUp, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(false); }); });
+    connect(cDown, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(true); }); });
+
+    connect(trvBl, &Tree::nodeClick, this, [this] { guarded("trvBl_NodeClick", [this] { trvBl_NodeClick(); }); });
+    connect(trvBl, &Tree::keyDown, this, [this](QKeyEvent* e) { guarded("trvBl_KeyDown", [&] { trvBl_KeyDown(e); }); });
+    connect(trvBl, &Tree::gotFocus, this, [this] {
+        SearchBuffer.clear();
+        Show_Buffer();
+    });
+    connect(trvMenu, &Tree::expandedNode, this, [this](QTreeWidgetItem* n) { markNode(n, true); });
+    connect(trvMenu, &Tree::collapsedNode, this, [this](QTreeWidgetItem* n) { markNode(n, false); });
+    connect(trvMenu, &Tree::keyDown, this, [this](QKeyEvent* e) {
+        guarded("trvMenu_KeyCmd", [&] { trvMenu_KeyCmd(ym::entry::keyAscii(*e), int(e->modifiers())); });
+    });
+    connect(trvMenu, &Tree::mouseUp, this, [this](Qt::MouseButton b, const QPoint& p) {
+        guarded("trvMenu_MouseCmd", [&] { trvMenu_MouseCmd(b == Qt::RightButton ? 2 : 1, 0, p.x(), p.y()); });
+    });
+
+    // A child window closes with Ctrl+F4. The sub-window's own menu claims the key as well
+    // without closing anything, which makes it ambiguous: either way this one closes.
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this] { frame()->close(); });
+    connect(close, &QShortcut::activatedAmbiguously, this, [this] { frame()->close(); });
+}
+
+// --- Opening, placement, closing -------------------------------------------------------------
+
+void frmMenu::Form_Load()
+{
+    Menu_Loading = true;
+    Load_Menu_Prods();
+    Load_Menu_Dishes();
+    Menu_Loading = false;
+    Regenerating = false;
+    cboMenu->clear();
+    Menu_Reset(Comp());
+    Saved_Menu_Names = QStringList{QString()};
+    Load_Menu_Menu();
+    Fill_Real_List(cboReal); // its choice lists the outlet's stored dates
+    Prepare_Tree_Bl();
+    cmdClear_Click(false);
+    Prepare_Tree_Menu();
+    m_expandState.clear();
+    Mouse_Wait(true);
+}
+
+void frmMenu::Form_Activate()
+{
+    RebuildTree = true;
+}
+
+QWidget* frmMenu::frame()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return sub ? static_cast<QWidget*>(sub) : this;
+}
+
+void frmMenu::place()
+{
+    QWidget* f = frame();
+    Menu_Loading = true;
+    f->resize(f == this ? sizeHint() : f->sizeHint().expandedTo(sizeHint()));
+    f->move(0, 0);
+    Load_Form_Pos(QString(), this);
+    Menu_Loading = false;
+    if (f != this)
+        f->installEventFilter(this);
+}
+
+void frmMenu::storePlacement()
+{
+    if (Menu_Loading)
+        return;
+    try { // a store that cannot be written must not end the window
+        Save_Form_Pos(QString(), this);
+    } catch (const ym::VbError&) {
+    }
+}
+
+void frmMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        place();
+    }
+}
+
+bool frmMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::WindowStateChange)
+            storePlacement();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMenu::closeEvent(QCloseEvent* event)
+{
+    bool leave = true;
+    guarded("Form_QueryUnload", [&] { leave = Confirm_Replace(); });
+    if (leave)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmMenu::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (Node n = trvMenu->selected())
+        MsgBox(Tree::key(n), ym::ui::vbOKOnly);
+}
+
+bool frmMenu::Unsaved() const
+{
+    return m_unsaved && Menu_Has_Dishes(Comp());
+}
+
+void frmMenu::Composition_Changed()
+{
+    m_unsaved = true;
+}
+
+bool frmMenu::Confirm_Replace()
+{
+    if (!Unsaved())
+        return true;
+    const int answer = MsgBox(QStringLiteral("Составленное меню не сохранено.\rСохранить меню?"),
+                              ym::ui::vbYesNoCancel | ym::ui::vbQuestion, kTitle);
+    if (answer == ym::ui::vbCancel)
+        return false;
+    if (answer == ym::ui::vbNo)
+        return true;
+    return Save_All();
+}
+
+bool frmMenu::Save_All()
+{
+    return !Unsaved();
+}
+
+// --- The outlet and the costing base ---------------------------------------------------------
+
+void frmMenu::cboReal_Click()
+{
+    Mouse_Wait(true);
+}
+
+void frmMenu::Button()
+{
+    cboReal->setEnabled(!Menu_Has_Dishes(Comp()));
+}
+
+void frmMenu::cBaseCalc_Click()
+{
+    const int answer =
+        MsgBox(QStringLiteral("После смены подключения необходимо повторно составить текущее меню. Продолжить"),
+               ym::ui::vbQuestion | ym::ui::vbYesNo);
+    if (answer != ym::ui::vbNo && Confirm_Replace() && Main_Form)
+        Main_Form->Run_Command(QStringLiteral("calc_base")); // the chooser of costing bases
+    Mouse_Wait(true);
+}
+
+void frmMenu::Calc_Base_Switched()
+{
+    Fill_Real_List(cboReal);
+    cmdClear_Click(false);
+    Prepare_Tree_Menu();
+    Mouse_Wait(true);
+}
+
+// --- Places of the popups and of the composed-menu tree's keys --------------------------------
+
+void frmMenu::Load_Menu_Menu() {}
+void frmMenu::Load_Menu_Dishes() {}
+void frmMenu::Load_Menu_Prods() {}
+void frmMenu::cPMenu_Click(int) {}
+void frmMenu::trvMenu_KeyCmd(int, int) {}
+void frmMenu::trvMenu_MouseCmd(int, int, int, int) {}
+
+// --- Node kinds ------------------------------------------------------------------------------
+
+bool frmMenu::isPro(Node actNode) { return actNode && Key_Is_Pro(Tree::key(actNode)); }
+bool frmMenu::isSMenu(Node actNode) { return actNode && Key_Is_Smn(Tree::key(actNode)); }
+bool frmMenu::isMBase(Node actNode) { return actNode && Key_Is_Mbl(Tree::key(actNode)); }
+bool frmMenu::isMMenu(Node actNode) { return actNode && Key_Is_Mmn(Tree::key(actNode)); }
+bool frmMenu::isBl(Node actNode) { return !actNode || Key_Is_Blu(Tree::key(actNode)); }
+bool frmMenu::isBB(Node actNode) { return actNode && Key_Is_Bbl(Tree::key(actNode)); }
+
+// --- The recipe tree -------------------------------------------------------------------------
+
+void frmMenu::Prepare_Tree_Bl()
+{
+    const QVector<Bl_Base_Nodes> bases = Bl_Tree_Bases();
+    trvBl->clear();
+    for (const Bl_Base_Nodes& b : bases) {
+        Node root = trvBl->addRoot(b.root.key, b.root.text, b.root.image);
+        for (const Bl_Node& c : b.collections)
+            trvBl->addChild(root, c.key, c.text, c.image);
+    }
+    Node main = trvBl->node(1);
+    if (Tree::childCount(main) > 0) {
+        trvBl->select(main);
+        Tree::setExpanded(main, true);
+    }
+}
+
+void frmMenu::trvBl_NodeClick()
+{
+    Node n = trvBl->selected();
+    if (!n)
+        return;
+    if (isBB(n)) {
+        if (Tree::childCount(n) == 0)
+            for (const Bl_Node& d : Bl_Tree_Dishes(Tree::key(n)))
+                trvBl->addChild(n, d.key, d.text, d.image);
+        return;
+    }
+    Show_Spis_Prod();
+}
+
+void frmMenu::Show_Spis_Prod()
+{
+    Node n = trvBl->selected();
+    if (!n || !Key_Is_Blu(Tree::key(n)) || Tree::childCount(n) > 0)
+        return;
+    for (const Bl_Node& p : Bl_Tree_Products(Tree::key(n), Tree::text(n)))
+        trvBl->addChild(n, p.key, p.text, p.image);
+}
+
+void frmMenu::Show_Buffer()
+{
+    LblBuff->setText(SearchBuffer);
+}
+
+void frmMenu::trvBl_KeyDown(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        trvBl->consumeKey();
+        txtOut->setFocus();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        SearchBuffer.clear();
+        Show_Buffer();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!SearchBuffer.isEmpty() && Find_Sibling(e->key() == Qt::Key_Down))
+            trvBl->consumeKey();
+        return;
+    default: break;
+    }
+    const int code = ym::entry::keyAscii(*e);
+    if (code == 8)
+        SearchBuffer.chop(1);
+    else if (code == 27)
+        SearchBuffer.clear();
+    else if (code >= 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        SearchBuffer += e->text();
+    else
+        return;
+    // The typed key is the search's alone: the tree's own search by letters would move again.
+    trvBl->consumeKey();
+    Show_Buffer();
+    Find_In_Tree();
+}
+
+namespace {
+// The children of n, or the roots without n.
+QList<Tree::Node> childrenOf(const Tree* tree, Tree::Node n)
+{
+    QList<Tree::Node> nodes;
+    const int count = n ? Tree::childCount(n) : tree->rootCount();
+    for (int i = 1; i <= count; ++i)
+        nodes.append(n ? Tree::child(n, i) : tree->root(i));
+    return nodes;
+}
+} // namespace
+
+void frmMenu::Find_In_Tree()
+{
+    Node s = trvBl->selected();
+    QList<Node> pool;
+    int from = 1;
+    const bool opened = s && Tree::childCount(s) > 0 && Tree::expanded(s);
+    if (!s || isMBase(s) || ((isBB(s) || Key_Is_Blu(Tree::key(s))) && opened)) {
+        pool = childrenOf(trvBl, s);
+    } else if (isBB(s) || Key_Is_Blu(Tree::key(s)) || isPro(s)) {
+        pool = childrenOf(trvBl, Tree::parentNode(s));
+        from = Tree::indexInParent(s);
+    } else {
+        pool = childrenOf(trvBl, s); // the root of an additional base
+    }
+    for (int i = from; i <= pool.size(); ++i) {
+        Node n = pool[i - 1];
+        if (ym::ui::findMatches(Tree::text(n), SearchBuffer)) {
+            trvBl->select(n);
+            trvBl_NodeClick();
+            Tree::setExpanded(n, false);
+            return;
+        }
+    }
+}
+
+bool frmMenu::Find_Sibling(bool down)
+{
+    Node s = trvBl->selected();
+    if (!s)
+        return false;
+    const QList<Node> siblings = childrenOf(trvBl, Tree::parentNode(s));
+    const int at = Tree::indexInParent(s);
+    for (int i = down ? at + 1 : at - 1; i >= 1 && i <= siblings.size(); i += down ? 1 : -1) {
+        Node n = siblings[i - 1];
+        if (ym::ui::findMatches(Tree::text(n), SearchBuffer)) {
+            trvBl->select(n);
+            trvBl_NodeClick();
+            Tree::setExpanded(n, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- The composed-menu tree ------------------------------------------------------------------
+
+void frmMenu::Prepare_Tree_Menu()
+{
+    trvMenu->clear();
+    for (int i = 1; i <= Menu_Count(Comp()); ++i)
+        trvMenu->addRoot(Menu_Key(i), Menu_Name(Comp(), i));
+    if (trvMenu->nodeCount() > 0)
+        trvMenu->select(trvMenu->node(1));
+    trvMenu->setImageSource(mainImages());
+}
+
+void frmMenu::Generate_Tree_Menu()
+{
+    Regenerating = true;
+    trvMenu->setUpdatesEnabled(false);
+    trvMenu->clear();
+    try {
+        const Menu_Tree t = Menu_Tree_Build(Comp());
+        QVector<Node> made(t.nodes.size(), nullptr);
+        for (int i = 0; i < t.nodes.size(); ++i) {
+            const Menu_Tree_Node& n = t.nodes[i];
+            try {
+                if (n.parent < 0)
+                    made[i] = trvMenu->addRoot(n.key, n.text, n.image);
+                else if (made[n.parent])
+                    made[i] = trvMenu->addChild(made[n.parent], n.key, n.text, n.image);
+            } catch (const ym::VbError&) {
+                // A node that cannot be added is missing, with its children.
+            }
+        }
+        LastDishNode = t.lastDishKey;
+    } catch (const ym::VbError&) {
+        // The rebuild ends with what it has.
+    }
+    Regenerating = false;
+    for (int i = 1; i <= trvMenu->nodeCount(); ++i) {
+        Node n = trvMenu->node(i);
+        if (Tree::childCount(n) > 0 && ShowExpandByKey(Tree::key(n)))
+            Tree::setExpanded(n, true);
+    }
+    trvMenu->setUpdatesEnabled(true);
+}
+
+int frmMenu::GetIndexByKey(const QString& strKey, const ym::ui::Tree* trvNodes)
+{
+    for (int i = 1; i <= trvNodes->nodeCount(); ++i)
+        if (Tree::key(trvNodes->node(i)) == strKey)
+            return i;
+    return -1;
+}
+
+bool frmMenu::ShowExpandByKey(const QString& strKey) const
+{
+    return m_expandState.value(strKey, false);
+}
+
+void frmMenu::markNode(Node n, bool expanded)
+{
+    if (!Regenerating && n)
+        m_expandState.insert(Tree::key(n), expanded);
+}
+
+int frmMenu::menuOf(Node n) const
+{
+    while (n && !isMMenu(n))
+        n = Tree::parentNode(n);
+    if (!n)
+        return 0;
+    const int menu = Key_Index(Tree::key(n));
+    return menu >= 1 && menu <= Menu_Count(Comp()) && menu <= Comp().Menu_Rations.UBound() ? menu : 0;
+}
+
+// --- Removing, clearing, moving --------------------------------------------------------------
+
+void frmMenu::cmdDel_Click()
+{
+    Node n = trvMenu->selected();
+    if (!isBl(n)) {
+        Del_Group();
+    } else if (!n) {
+        MsgBox(QStringLiteral("Нужно выбрать пункт меню для удаления"), ym::ui::vbInformation);
+    } else if (const int menu = menuOf(n); menu == 0) {
+        MsgBox(QStringLiteral("Не установлено меню!"), ym::ui::vbOKOnly);
+    } else if (const int pos = Menu_Line_Of(Comp(), menu, Key_Index(Tree::key(n))); pos == 0) {
+        MsgBox(QStringLiteral("Не удалось идентифицировать рецептуру"), ym::ui::vbCritical, kTitle);
+    } else {
+        Menu_Remove_Line(Comp(), menu, pos);
+        m_unsaved = true;
+        if (RebuildTree)
+            Generate_Tree_Menu();
+    }
+    Button();
+}
+
+void frmMenu::Del_Group()
+{
+    Node n = trvMenu->selected();
+    if (Tree::childCount(n) == 0)
+        return;
+    if (isMMenu(n)) {
+        MsgBox(QStringLiteral("Удалить меню нельзя!"), ym::ui::vbCritical);
+        return;
+    }
+    const int menu = menuOf(n);
+    if (menu == 0 || !isSMenu(n)) {
+        MsgBox(QStringLiteral("Не установлено меню!"), ym::ui::vbOKOnly);
+        return;
+    }
+    // The group's dish lines as they stand now, removed highest ID first.
+    QList<int> ids;
+    for (int i = 1; i <= Tree::childCount(n); ++i)
+        ids.append(Key_Index(Tree::key(Tree::child(n, i))));
+    const QString menuKey = Tree::key(Tree::parentNode(n));
+    Tree::setExpanded(n, true);
+    if (Menu_Remove_IDs(Comp(), menu, ids) > 0)
+        m_unsaved = true;
+    Generate_Tree_Menu();
+    trvMenu->select(trvMenu->node(menuKey));
+    RebuildTree = true;
+}
+
+void frmMenu::cmdClear_Click(bool bQuestion)
+{
+    if (bQuestion &&
+        MsgBox(QStringLiteral("Активное меню удалится,\rпродолжить?"), ym::ui::vbYesNo | ym::ui::vbInformation,
+               QStringLiteral("Разработка меню")) == ym::ui::vbNo)
+        return;
+    Menu_Reset(Comp());
+    Saved_Menu_Names = QStringList{QString()};
+    m_unsaved = false;
+    Generate_Tree_Menu();
+    trvMenu->select(trvMenu->node(1));
+    Button();
+}
+
+void frmMenu::Dishe_Move(bool bDown)
+{
+    Node n = trvMenu->selected();
+    if (!n) {
+        MsgBox(QStringLiteral("Не выбрана рецептура!"), ym::ui::vbOKOnly);
+        return;
+    }
+    if (!isBl(n)) {
+        MsgBox(QStringLiteral("Изменять порядок можно только у рецептур!"), ym::ui::vbOKOnly);
+        return;
+    }
+    const int menu = menuOf(n);
+    if (menu == 0) {
+        MsgBox(QStringLiteral("Не установлено меню!"), ym::ui::vbOKOnly);
+        return;
+    }
+    const int i = Menu_Line_Of(Comp(), menu, Key_Index(Tree::key(n)));
+    if (i == 0) {
+        MsgBox(QStringLiteral("Не удалось идентифицировать рецептуру"), ym::ui::vbCritical, kTitle);
+        return;
+    }
+    const int j = bDown ? i + 1 : i - 1;
+    if (j < 1 || j > Comp().Menu_Rations(menu).colBludo()->Count())
+        return;
+    Menu_Swap_Lines(Comp(), menu, i, j);
+    m_unsaved = true;
+    const QString key = Tree::key(n);
+    Generate_Tree_Menu();
+    trvMenu->select(trvMenu->node(key));
+}
+
+void Register_frmMenu()
+{
+    Register_Window(QStringLiteral("Menu"), [] {
+        auto w = std::make_unique<frmMenu>();
+        w->Form_Load();
+        return w.release();
+    });
+}
