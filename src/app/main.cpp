@@ -1,7 +1,6 @@
+#include "app/windows.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
-#include "costing/ui/fcalcmini.h"
-#include "menu/ui/frmmenu.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -12,8 +11,7 @@ int main(int argc, char** argv)
     Install_Russian_Texts();
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);
-    Register_fCalcMini();
-    Register_frmMenu();
+    Register_Program_Windows();
     if (!Main(app.arguments().mid(1)))
         return 0;
     // Closing the main window (the last one) ends the program.

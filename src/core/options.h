@@ -16,6 +16,16 @@ struct Option {
     QString defText() const { return QString::fromUtf8(def); }
 };
 
+// An option of numbered keys: the prefix followed by n, in decimal without leading zeros, for n
+// from 1 to count; nothing stored reads as the empty text.
+struct Numbered_Option {
+    int section;
+    const char* prefix; // UTF-8
+    int count;
+
+    QString name(int n) const { return QString::fromUtf8(prefix) + QString::number(n); }
+};
+
 namespace opt {
 // Section "Data": folders. The data folder's default is the program folder's "YM_Bases"
 // (Read_Start_Settings); "DirBook" is an older key of it.
@@ -94,6 +104,8 @@ inline constexpr Option bShowSumECInTemplate{Sec_Calc, "bShowSumECInTemplate", "
 inline constexpr Option bHideNameMenuInTemplate{Sec_Calc, "bHideNameMenuInTemplate", "0"};
 inline constexpr Option bAddStr{Sec_Calc, "bAddStr", "0"};
 inline constexpr Option bHideNullProds{Sec_Calc, "bHideNullProds", "0"};
+// Section "Calc": the older list of menu kinds, one name a key, "Menu1" .. "Menu100".
+inline constexpr Numbered_Option MenuN{Sec_Calc, "Menu", 100};
 // Section "ШаблонМеню": the menu document's layout.
 inline constexpr Option Tpl_FirstRow{Sec_MenuTpl, "ПерваяСтрока", "10"};
 inline constexpr Option Tpl_FirstCol{Sec_MenuTpl, "ПерваяКолонка", "1"};
@@ -109,6 +121,13 @@ QString Opt_Get(const Option& o);
 QString Opt_Get(const Option& o, const QString& def);
 void Opt_Save(const Option& o, const QVariant& value);
 void Opt_Delete(const Option& o); // every failure is ignored
+
+// The key of number n of a numbered option.
+QString Opt_Get(const Numbered_Option& o, int n);
+void Opt_Save(const Numbered_Option& o, int n, const QVariant& value);
+void Opt_Delete(const Numbered_Option& o, int n); // every failure is ignored
+// The numbers of the option's keys stored in its section, past count too, in ascending order.
+QList<int> Opt_Numbers(const Numbered_Option& o);
 
 // The stored text as a number: whenEmpty for an empty text; 13 for a text that is no number.
 double Opt_Value(const Option& o, double whenEmpty);

@@ -210,7 +210,7 @@ bool Start_Up(const QStringList& args)
 {
     g_calcOpen = false;
     if (anotherCopy()) {
-        const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительнй копии?"),
+        const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительной копии?"),
                                           ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
         if (answer == ym::ui::vbNo)
             return false;

@@ -3,7 +3,7 @@
 #include "core/dbconn.h"
 #include "core/errbox.h"
 #include "core/globals.h"
-#include "core/registry.h"
+#include "core/options.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
 
@@ -111,8 +111,8 @@ void Update_Base()
     Base_Select(QStringLiteral("1"));
     if (!Table_Exists(Tb_MenuName) && Create_Table_Menu()) {
         Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_MenuName));
-        for (int i = 1; i <= 100; ++i) {
-            const QString kind = Reg_Get(Sec_Calc, QStringLiteral("Menu%1").arg(i), QString());
+        for (int i = 1; i <= opt::MenuN.count; ++i) {
+            const QString kind = Opt_Get(opt::MenuN, i);
             if (kind.isEmpty())
                 continue;
             Rec_AddNew();

@@ -120,12 +120,12 @@ struct CardLine {
     const Option& option;
 };
 const CardLine kCardLines[] = {
-    {&frmFeat::lblSumm100, "lblSumm100", "Строка - '&Общая стоимость 100 блюд':", &frmFeat::summ100bl, opt::summ100bl},
-    {&frmFeat::Label1, "Label1", "Строка '&Продажная цена 1 блюда':", &frmFeat::sale1bl, opt::sale1bl},
+    {&frmFeat::lblSumm100, "lblSumm100", "Строка - 'Общая &стоимость 100 блюд':", &frmFeat::summ100bl, opt::summ100bl},
+    {&frmFeat::Label1, "Label1", "Строка 'Прода&жная цена 1 блюда':", &frmFeat::sale1bl, opt::sale1bl},
     {&frmFeat::Label2, "Label2", "Строка - 'В&ыход в готовом виде':", &frmFeat::out, opt::out},
     {&frmFeat::Label3, "Label3", "Строка - '&Зав. производством':", &frmFeat::ZavTit, opt::ZavTit},
     {&frmFeat::Label4, "Label4", "Строка - '&Экономист по ценам':", &frmFeat::EconTit, opt::EconTit},
-    {&frmFeat::Label5, "Label5", "Строка - '&Директор':", &frmFeat::DirTit, opt::DirTit},
+    {&frmFeat::Label5, "Label5", "Строка - 'Д&иректор':", &frmFeat::DirTit, opt::DirTit},
 };
 
 // The check boxes of section "Calc", each named after its option's key, at its place in the
@@ -151,11 +151,11 @@ const CheckOption kChecks[] = {
     {&frmFeat::bShowPriceMenu, opt::bShowPriceMenu, "Показывать стоимость меню", 1, 2, 1},
     {&frmFeat::bOutInMenu, opt::bOutInMenu, "Округлять выход блюд в меню до целых", 1, 3, 1},
     {&frmFeat::bShowProdsInMenu, opt::bShowProdsInMenu, "Показывать продукты рецептур в бланке меню", 1, 4, 1},
-    {&frmFeat::bShowWeekDayName, opt::bShowWeekDayName, "Показывать название дня недели  в дате", 1, 5, 1},
+    {&frmFeat::bShowWeekDayName, opt::bShowWeekDayName, "Показывать название дня недели в дате", 1, 5, 1},
     {&frmFeat::bShowSumECInTemplate, opt::bShowSumECInTemplate, "Показывать сумму калорийности в шабл.", 1, 6, 1},
     {&frmFeat::bHideNameMenuInTemplate, opt::bHideNameMenuInTemplate, "Скрывать название меню в шаблоне", 1, 7, 1},
     {&frmFeat::bAddStr, opt::bAddStr, "Добавлять пустые строки до названия рецептур в бланке меню", 1, 8, 2},
-    {&frmFeat::bHideNullProds, opt::bHideNullProds, "Скрывать название продукты без цен в ведомости", 1, 10, 1},
+    {&frmFeat::bHideNullProds, opt::bHideNullProds, "Скрывать названия продуктов без цен в ведомости", 1, 10, 1},
     {&frmFeat::bLongPrice, opt::bLongPrice, "Округлять стоимость блюд до целых (за счет наценки)", 1, 11, 1},
 };
 
@@ -190,14 +190,14 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
         auto* e = new QPlainTextEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setTabChangesFocus(true);
-        if (oneRow) { // one row visible, the rest through the scroll bar
-            e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            e->setFixedHeight(e->fontMetrics().lineSpacing() + 2 * e->frameWidth() + 6);
+        if (oneRow) { // two lines shown, so a text of two lines shows whole; more scroll
+            e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            e->setFixedHeight(2 * e->fontMetrics().lineSpacing() + 2 * e->frameWidth() + 8);
         }
         return e;
     };
 
-    chkBrutto = check("chkBrutto", QStringLiteral("Использовать вместо сохранности массу &брутто в базе продуктов"));
+    chkBrutto = check("chkBrutto", QStringLiteral("Использовать вместо сохранности массу б&рутто в базе продуктов"));
 
     fraCalc = new QGroupBox(QStringLiteral("Шаблон калькуляции"), this);
     fraCalc->setObjectName(QStringLiteral("fraCalc"));
@@ -324,6 +324,19 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     all->addLayout(koef);
     all->addLayout(options);
     setFixedSize(sizeHint());
+
+    // Tab follows the layout: top to bottom, the left column before the right.
+    QList<QWidget*> order{chkBrutto};
+    for (const CardLine& c : kCardLines)
+        order << this->*c.box;
+    order << GlobalNac << chkReCalc << cEDI << tOrgName << txtName_Pop << SignForPrice << dKoefPrice << dKoefNorm
+          << cNDS << dNDS;
+    for (int column : {0, 1})
+        for (const CheckOption& c : kChecks)
+            if (c.column == column)
+                order << this->*c.box;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // Writing: every change of a control goes to the store at once (never while loading).
     for (const CheckOption& o : kChecks) {

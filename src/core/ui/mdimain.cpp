@@ -5,15 +5,20 @@
 #include "core/ui/frmabout2.h"
 #include "core/ui/frmfeat.h"
 #include "core/globals.h"
+#include "core/ui/placement.h"
 #include "core/ui/qtentry.h"
 #include "platform/values/values.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 // Resources of a static library are registered by name.
 static void initIcons()
@@ -68,6 +73,67 @@ QIcon icon(const char* name)
     return QIcon(QStringLiteral(":/icons/") + QLatin1String(name) + QStringLiteral(".svg"));
 }
 
+// Keeps a child window's size and place in the section of its caption: restored when it is
+// first shown, saved a moment after the user moved or resized it, and when it closes.
+class PlacementKeeper : public QObject {
+public:
+    PlacementKeeper(QMdiSubWindow* sub, QWidget* form) : QObject(sub), m_form(form)
+    {
+        m_save.setSingleShot(true);
+        m_save.setInterval(400);
+        connect(&m_save, &QTimer::timeout, this, [this] { save(); });
+        sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Show:
+            if (!m_restored) {
+                m_restored = true;
+                m_loading = true;
+                try {
+                    Load_Form_Pos(QString(), m_form);
+                } catch (const ym::VbError&) {
+                }
+                m_loading = false;
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (m_restored && !m_loading)
+                m_save.start();
+            break;
+        case QEvent::Close:
+            if (m_restored)
+                save();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void save()
+    {
+        m_save.stop();
+        if (!m_form)
+            return;
+        try { // a store that cannot be written must not end the program
+            Save_Form_Pos(QString(), m_form);
+        } catch (const ym::VbError&) {
+        }
+    }
+
+    QPointer<QWidget> m_form;
+    QTimer m_save;
+    bool m_restored = false;
+    bool m_loading = false;
+};
+
 } // namespace
 
 QIcon Program_Icon()
@@ -119,6 +185,7 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
         if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
             QMetaObject::invokeMethod(w, "Form_Activate");
     });
+    bindWindowKeys();
 
     pMain = new QStatusBar(this);
     pMain->setObjectName(QStringLiteral("pMain"));
@@ -229,6 +296,21 @@ void mdiMain::Refresh_Commands()
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
         if (!it.value()->menu())
             it.value()->setEnabled(isBuiltIn(it.key()) || Command_Registered(it.key()));
+    // A submenu whose items are all disabled is disabled, inner submenus first.
+    const std::function<bool(QMenu*)> anyEnabled = [&](QMenu* m) {
+        bool any = false;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                a->setEnabled(anyEnabled(a->menu()));
+            any = any || a->isEnabled();
+        }
+        return any;
+    };
+    for (QAction* top : menuBar()->actions())
+        if (top->menu())
+            anyEnabled(top->menu());
 }
 
 frmAbout2* mdiMain::About_Box() const
@@ -301,12 +383,84 @@ QWidget* mdiMain::showChild(const QString& command, const Window_Factory& factor
     QMdiSubWindow* sub = mdiArea->addSubWindow(w, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(w->windowIcon().isNull() ? Program_Icon() : w->windowIcon());
-    if (fixed)
+    if (fixed) {
         sub->setFixedSize(sub->sizeHint());
+        // Esc closes a dialog-like child.
+        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), sub);
+        esc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(esc, &QShortcut::activated, sub, &QWidget::close);
+    }
+    // The frame's Ctrl+F4 and Ctrl+Tab serve every child; a child's own menu keys would make
+    // them ambiguous, so that neither worked.
+    if (QMenu* own = sub->systemMenu())
+        for (QAction* a : own->actions())
+            a->setShortcuts({});
+    new PlacementKeeper(sub, w);
     m_open.insert(command, sub);
+    // A dialog-like child opens normal, with its frame, even over a maximised child.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, fixed);
     sub->show();
     mdiArea->setActiveSubWindow(sub);
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    if (fixed)
+        sub->showNormal();
     return w;
+}
+
+void mdiMain::bindWindowKeys()
+{
+    // The keys of a program with child windows, wherever the focus is inside the frame.
+    auto key = [this](const QKeySequence& k, const std::function<void()>& act) {
+        auto* s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, act);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { mdiArea->closeActiveSubWindow(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { mdiArea->activateNextSubWindow(); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { mdiArea->activatePreviousSubWindow(); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { mdiArea->activatePreviousSubWindow(); });
+    key(QKeySequence(Qt::Key_F10), [this] { openMenuBar(); });
+    // A lone Alt (pressed and released with no other key) reaches the menu bar too.
+    qApp->installEventFilter(this);
+}
+
+void mdiMain::openMenuBar()
+{
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty())
+        menuBar()->setActiveAction(menus.first());
+}
+
+bool mdiMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Alt)
+            m_loneAlt = false;
+        else if (!k->isAutoRepeat() && event->type() == QEvent::KeyPress)
+            m_loneAlt = true;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Alt && m_loneAlt && !k->isAutoRepeat()) {
+            m_loneAlt = false;
+            if (QApplication::activeWindow() == this && !QApplication::activePopupWidget()) {
+                openMenuBar();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        m_loneAlt = false;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mdiMain::showAbout()

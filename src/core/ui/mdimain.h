@@ -89,8 +89,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bindWindowKeys();
+    void openMenuBar();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
                         const QKeySequence& shortcut = {}, bool visible = true);
     QWidget* showChild(const QString& command, const Window_Factory& factory);
@@ -100,4 +103,5 @@ private:
     QMap<QString, QPointer<QMdiSubWindow>> m_open;
     QPointer<frmAbout2> m_about;
     QPointer<QMdiSubWindow> m_lastActive;
+    bool m_loneAlt = false;
 };

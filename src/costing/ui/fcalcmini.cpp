@@ -39,6 +39,25 @@ int px(double twips)
     return int(twips / Twips_Per_Pixel);
 }
 
+// The price factor's grams ("dKoefPrice", whole), as the norm's unit and the price's quantity.
+struct FactorUnit {
+    QString norm;  // "г", "кг", "по 5 г"
+    QString price; // "1 г", "1 кг", "5 г"
+};
+FactorUnit factorUnit()
+{
+    double a = 1;
+    try {
+        a = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    } catch (const ym::VbError&) {
+    }
+    if (a == 1000)
+        return {QStringLiteral("кг"), QStringLiteral("1 кг")};
+    if (a == 1 || a == 0)
+        return {QStringLiteral("г"), QStringLiteral("1 г")};
+    const QString grams = ym::numberText(a) + QStringLiteral(" г");
+    return {QStringLiteral("по ") + grams, grams};
+}
 
 } // namespace
 
@@ -55,7 +74,7 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
     cboReal->setEditable(false);
     cboReal->setToolTip(QStringLiteral("Для кого составляется меню"));
     lblReal->setBuddy(cboReal);
-    lblBl = new QLabel(QStringLiteral("&База изделий (блюд) \"Яствомера...\""), this);
+    lblBl = new QLabel(QStringLiteral("База &изделий (блюд) \"Яствомера...\""), this);
     lblBl->setObjectName("lblBl");
     tvBases = new Tree(this);
     tvBases->setObjectName("tvBases");
@@ -91,9 +110,10 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
     connect(sCalc, &Grid::columnOrderChanged, this, [this] { SGR_Save_Order(sCalc); });
 }
 
+// Wide enough for the tree and every column of the grid at their first widths.
 QSize fCalcMini::sizeHint() const
 {
-    return QSize(px(10155), px(6765));
+    return QSize(px(15600), px(7800));
 }
 
 void fCalcMini::Form_Load()
@@ -119,12 +139,13 @@ void fCalcMini::Form_Resize()
     const double left = lblReal->x() * Twips_Per_Pixel;
     lblBl->move(lblReal->x(), cboReal->geometry().bottom() + 1 + px(70));
     const double treeTop = (lblBl->y() + lblBl->height()) * Twips_Per_Pixel + 100;
-    const double treeW = std::max(0.0, (w - 200) * 2 / 5);
+    const double treeW = std::clamp((w - 200) / 4, 0.0, 4800.0);
     const double treeH = std::max(0.0, h - lblBl->y() * Twips_Per_Pixel - lblBl->height() * Twips_Per_Pixel - 750);
     tvBases->setGeometry(px(left), px(treeTop), px(treeW), px(treeH));
     lOut->move(tvBases->geometry().right() + 1 + px(100), tvBases->y() + (tOut->height() - lOut->height()) / 2);
     tOut->move(lOut->geometry().right() + 1 + px(100), tvBases->y());
-    sCalc->setGeometry(lOut->x(), tOut->geometry().bottom() + 1 + px(50), px(std::max(0.0, 1.5 * treeW - 300)),
+    sCalc->setGeometry(lOut->x(), tOut->geometry().bottom() + 1 + px(50),
+                       std::max(0, px(w - 120) - lOut->x()),
                        std::max(0, px(treeH - tOut->height() * Twips_Per_Pixel - 100)));
 }
 
@@ -144,11 +165,17 @@ void fCalcMini::Form_SGR_Calc()
     sCalc->clear(true);
     sCalc->setRedraw(false);
     const QString number = QStringLiteral("0.000");
-    SGR_Add_Column(sCalc, QStringLiteral("ном"), QStringLiteral("№"), 200, -1, 0, false, false, QString(), QString());
-    SGR_Add_Column(sCalc, QStringLiteral("сыр"), QStringLiteral("Сырье"), 300, -1, 0, true, false, QString(), QString());
-    SGR_Add_Column(sCalc, QStringLiteral("нор"), QStringLiteral("Норма"), 200, -1, 0, true, false, number, QString());
-    SGR_Add_Column(sCalc, QStringLiteral("цен"), QStringLiteral("Цена"), 200, -1, 0, true, false, number, QString());
-    SGR_Add_Column(sCalc, QStringLiteral("сум"), QStringLiteral("Сумма"), 200, -1, 0, true, false, number, QString());
+    // Numbers right-aligned; the headers say what they are in: the norm (for 100 dishes) in units
+    // of the price factor's grams, the price of that many grams, the sum in roubles.
+    const FactorUnit unit = factorUnit();
+    SGR_Add_Column(sCalc, QStringLiteral("ном"), QStringLiteral("№"), 40, -1, 0, false, false, QString(), QString());
+    SGR_Add_Column(sCalc, QStringLiteral("сыр"), QStringLiteral("Сырье"), 370, -1, 0, true, false, QString(), QString());
+    SGR_Add_Column(sCalc, QStringLiteral("нор"), QStringLiteral("Норма, ") + unit.norm, 110, -1, 2, true, false, number,
+                   QString());
+    SGR_Add_Column(sCalc, QStringLiteral("цен"), QStringLiteral("Цена за ") + unit.price + QStringLiteral(", руб."), 130,
+                   -1, 2, true, false, number, QString());
+    SGR_Add_Column(sCalc, QStringLiteral("сум"), QStringLiteral("Сумма, руб."), 120, -1, 2, true, false, number,
+                   QString());
     SGR_Load_Order(sCalc);
     const QString sortKey = sCalc->objectName() + QStringLiteral("@SortCol");
     if (!ym::settings::GetSetting(Reg_App_Name, kSection, sortKey).isEmpty()) {
@@ -184,7 +211,7 @@ void fCalcMini::tvBases_DblClick()
         const QString table = Fld(QStringLiteral("BD_Table")).text();
 
         QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
-        const qint32 outlet = Get_Real_ID(cboReal->currentIndex() + 1);
+        const qint32 outlet = Get_Real_ID(cboReal);
         double markup = 0;
         Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0);
         Show_Calc();

@@ -2,70 +2,65 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
+#include "core/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
-#include <QStringList>
-
 namespace {
 
-// The outlets table name comes from the settings: quoted, so it can only name a table.
-QString outletsTable()
-{
-    return ym::db::quoteIdentifier(Tb_Real);
-}
-
-// The whole outlets table, in table order.
-QString allOutlets()
-{
-    return QStringLiteral("SELECT * FROM ") + outletsTable() + QStringLiteral(" ORDER BY rowid");
-}
+const QString kNotListed = QStringLiteral("Ошибка, точка реализации отсутствует в списке");
 
 } // namespace
 
-QStringList Real_Names()
+Markup_Table Real_Table()
 {
-    Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(allOutlets());
-    QStringList names;
-    if (q.count() == 0) {
+    return {Tb_Real, QStringLiteral("ID"), QStringLiteral("l1"), QStringLiteral("l2"), true};
+}
+
+QList<Markup_Row> Real_List()
+{
+    const QList<Markup_Row> rows = Markup_Rows(Real_Table());
+    if (rows.isEmpty())
         ym::ui::MsgBox(QStringLiteral("Нет точек реализации\rПеред работой необходимо их добавить"),
                        ym::ui::vbCritical | ym::ui::vbOKOnly, QStringLiteral("Точки реализации"));
-        return names;
-    }
-    for (int i = 0; i < q.count(); ++i) {
-        const ym::db::Field name = q.field(i, "l1");
-        // A row without a name keeps its place, so positions still name the same rows.
-        names.append(name.isNull() ? QStringLiteral("(без имени)") : name.text());
-    }
-    return names;
+    return rows;
 }
 
 qint32 Get_Real_ID(qint32 position)
 {
-    Base_Select(QStringLiteral("1"));
-    Rec_Open(allOutlets());
-    const qint32 count = Rec_Count();
+    const QList<Markup_Row> rows = Markup_Rows(Real_Table());
+    const qint32 count = qint32(rows.size());
     // An empty table has no outlet at any position, 0 and below included.
     if (count < position || count == 0) {
-        ym::ui::MsgBox(QStringLiteral("Ошибка, точка реализации отсутствует в списке"), ym::ui::vbOKOnly);
+        ym::ui::MsgBox(kNotListed, ym::ui::vbOKOnly);
         return -1;
     }
-    Rec_Move(position, 1);
-    return ym::clng(Fld(QStringLiteral("ID")).value());
+    return rows.at(std::max(position, 1) - 1).id;
+}
+
+QString Get_Real_Name(qint32 id)
+{
+    const std::optional<Markup_Row> row = Markup_Row_Of(Real_Table(), id);
+    return row && !ym::isNull(row->name) ? ym::cstr(row->name) : QString();
 }
 
 double Get_Real_Nac(qint32 id)
 {
-    Base_Select(QStringLiteral("1"));
-    const Rec_Rows q =
-        Rec_Query(QStringLiteral("SELECT * FROM ") + outletsTable() + QStringLiteral(" WHERE ID = ? ORDER BY rowid"), {id});
-    if (q.count() == 0)
-        return 0;
-    const ym::db::Field nac = q.field(0, "l2");
-    if (nac.isNull())
+    const std::optional<Markup_Row> row = Markup_Row_Of(Real_Table(), id);
+    if (!row || ym::isNull(row->markup))
         return 0;
     double value = 0;
-    return ym::parseStoredNumber(nac.text(), value) ? value : 0;
+    return ym::parseStoredNumber(ym::cstr(row->markup), value) ? value : 0;
+}
+
+int Real_Menu_Dates(qint32 id)
+{
+    Base_Select(QStringLiteral("1"));
+    ym::db::Database* db = Base_Db();
+    if (!db || !Table_Exists(Tb_Menu))
+        return 0;
+    return ym::clng(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT Date) FROM ") + Tb_Sql(Tb_Menu) +
+                                   QStringLiteral(" WHERE ID_Real = ?"),
+                               {id}));
 }

@@ -5,7 +5,6 @@
 #include "core/keys.h"
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
-#include "core/ui/placement.h"
 #include "core/ui/qtentry.h"
 #include "menu/menumodel.h"
 #include "menu/menutree.h"
@@ -27,9 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -255,23 +252,15 @@ void frmMenu::buildControls()
     connect(trvMenu, &Tree::mouseUp, this, [this](Qt::MouseButton b, const QPoint& p) {
         guarded("trvMenu_MouseCmd", [&] { trvMenu_MouseCmd(b == Qt::RightButton ? 2 : 1, 0, p.x(), p.y()); });
     });
-
-    // A child window closes with Ctrl+F4. The sub-window's own menu claims the key as well
-    // without closing anything, which makes it ambiguous: either way this one closes.
-    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
-    close->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(close, &QShortcut::activated, this, [this] { frame()->close(); });
-    connect(close, &QShortcut::activatedAmbiguously, this, [this] { frame()->close(); });
 }
 
-// --- Opening, placement, closing -------------------------------------------------------------
+// --- Opening and closing ---------------------------------------------------------------------
 
 void frmMenu::Form_Load()
 {
-    Menu_Loading = true;
+    // The frame restores the placement when the window is first shown.
     Load_Menu_Prods();
     Load_Menu_Dishes();
-    Menu_Loading = false;
     Regenerating = false;
     cboMenu->clear();
     Menu_Reset(Comp());
@@ -288,53 +277,6 @@ void frmMenu::Form_Load()
 void frmMenu::Form_Activate()
 {
     RebuildTree = true;
-}
-
-QWidget* frmMenu::frame()
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : this;
-}
-
-void frmMenu::place()
-{
-    QWidget* f = frame();
-    Menu_Loading = true;
-    f->resize(f == this ? sizeHint() : f->sizeHint().expandedTo(sizeHint()));
-    f->move(0, 0);
-    Load_Form_Pos(QString(), this);
-    Menu_Loading = false;
-    if (f != this)
-        f->installEventFilter(this);
-}
-
-void frmMenu::storePlacement()
-{
-    if (Menu_Loading)
-        return;
-    try { // a store that cannot be written must not end the window
-        Save_Form_Pos(QString(), this);
-    } catch (const ym::VbError&) {
-    }
-}
-
-void frmMenu::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        place();
-    }
-}
-
-bool frmMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget()) {
-        const QEvent::Type t = event->type();
-        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::WindowStateChange)
-            storePlacement();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmMenu::closeEvent(QCloseEvent* event)

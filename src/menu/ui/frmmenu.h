@@ -141,16 +141,13 @@ public:
     // Window state.
     bool RebuildTree = true;
     bool Regenerating = false;
-    bool Menu_Loading = false;
     QString LastDishNode; // key of the dish line in the last slot of Menu_Sostav
     QString SearchBuffer; // the recipe tree's type-ahead text
     QStringList Saved_Menu_Names;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -164,13 +161,9 @@ private:
     // The menu of a node of the composed-menu tree: the index in its menu node's key; 0 when
     // the node has no menu node above it or the index names no menu.
     int menuOf(Node n) const;
-    QWidget* frame();
-    void place();
-    void storePlacement();
 
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
-    bool m_placed = false;
 };
 
 // Registers the window with the main window's command "Menu" (F5).

@@ -234,7 +234,7 @@ QVariant Range::Value() const
     case Cell::Number: return c->num;
     case Cell::Text: return c->text;
     case Cell::Bool: return c->num != 0;
-    case Cell::Formula: return QString(u'=' + c->text);
+    case Cell::Formula: return QString(u'=' + c->formulaText());
     case Cell::Date: return serialDate(c->num);
     case Cell::Error: return c->text;
     }
@@ -266,9 +266,15 @@ void Range::setValue(const QVariant& v)
     }
     if (qint64(m_rect.r2 - m_rect.r1 + 1) * (m_rect.c2 - m_rect.c1 + 1) > 4'000'000)
         badArg(QStringLiteral("Слишком большой диапазон: %1").arg(Address()));
+    if (proto.text.size() > kMaxCellText)
+        badArg(QStringLiteral("Ячейка %1: текст длиннее %2 символов (%3), столько ячейка не вмещает")
+                   .arg(cellAddress(m_rect.r1, m_rect.c1, true, true))
+                   .arg(kMaxCellText)
+                   .arg(proto.text.size()));
     for (int r = m_rect.r1; r <= m_rect.r2; ++r)
         for (int c = m_rect.c1; c <= m_rect.c2; ++c) {
             Cell& cell = s.cell(r, c);
+            cell.clear();
             cell.type = proto.type;
             cell.num = proto.num;
             cell.text = proto.text;
@@ -299,15 +305,13 @@ void Range::setFormula(const QString& formula)
         return;
     }
     Sheet& s = sheet();
+    auto book = s.book.lock();
     const QString body = formula.mid(1);
     checkFormula(body);
     for (int r = m_rect.r1; r <= m_rect.r2; ++r)
-        for (int c = m_rect.c1; c <= m_rect.c2; ++c) {
-            Cell& cell = s.cell(r, c);
-            cell.type = Cell::Formula;
-            cell.text = translateFormula(body, r - m_rect.r1, c - m_rect.c1);
-        }
-    s.book.lock()->touch();
+        for (int c = m_rect.c1; c <= m_rect.c2; ++c)
+            s.cell(r, c).setFormula(book->formulas, s.name, translateFormula(body, r - m_rect.r1, c - m_rect.c1));
+    book->touch();
 }
 
 void Range::setFormulaR1C1(const QString& formula)
@@ -365,15 +369,15 @@ void Range::Merge()
 bool Range::MergeCells() const
 {
     const Sheet& s = sheet();
-    return std::any_of(s.merges.begin(), s.merges.end(), [&](const Rect& m) { return m.contains(m_rect.r1, m_rect.c1); });
+    return std::any_of(s.mergesFrom(m_rect.r1), s.merges.end(), [&](const Rect& m) { return m.contains(m_rect.r1, m_rect.c1); });
 }
 
 Range Range::MergeArea() const
 {
     const Sheet& s = sheet();
-    for (const Rect& m : s.merges)
-        if (m.contains(m_rect.r1, m_rect.c1))
-            return Range(m_sheet, m);
+    for (auto m = s.mergesFrom(m_rect.r1); m != s.merges.end(); ++m)
+        if (m->contains(m_rect.r1, m_rect.c1))
+            return Range(m_sheet, *m);
     return Range(m_sheet, {m_rect.r1, m_rect.c1, m_rect.r1, m_rect.c1});
 }
 
@@ -747,7 +751,7 @@ void Worksheet::setName(const QString& name)
         for (auto& [r, row] : sh->rows)
             for (auto& [c, cell] : row.cells)
                 if (cell.type == Cell::Formula)
-                    cell.text = rename(cell.text);
+                    cell.formula.set(book->formulas, sh->name, rename(cell.formulaText()));
     for (auto& n : book->names)
         n.refersTo = rename(n.refersTo);
     book->touch();

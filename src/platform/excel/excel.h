@@ -1,8 +1,9 @@
 #pragma once
 // The spreadsheet object model the documents drive: an application with its workbooks, sheets,
 // ranges, fonts, borders and defined names, over an in-memory OOXML workbook. Templates (.xltx)
-// and workbooks (.xlsx) are read; workbooks are written as .xlsx. Formulas are never computed:
-// a written workbook asks the spreadsheet program to recalculate when it opens.
+// and workbooks (.xlsx) are read; workbooks are written as .xlsx. A written workbook asks the
+// spreadsheet program to recalculate when it opens; the values of the simple formulas (arithmetic,
+// SUM, IF, texts) go with them for readers that do not calculate.
 //
 // Every failure throws ym::VbError: 1004 for a bad address, name, value or file, 9 for a position
 // past the end of a collection, 91 when there is no active workbook, 462 after Quit.

@@ -167,20 +167,20 @@ std::optional<Rect> parseAddress(const QString& text)
     return r;
 }
 
-QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
+std::vector<FormulaToken> scanFormula(const QString& f)
 {
-    QString out;
-    out.reserve(f.size() + 8);
+    std::vector<FormulaToken> tokens;
     int depth = 0, braces = 0;
     int i = 0;
     const int n = f.size();
+    auto token = [&](FormulaToken::Kind kind, int from, int to) { tokens.push_back({kind, from, to, to, {}}); };
     while (i < n) {
         const QChar ch = f[i];
         if (ch == u'"') {
             int j = i + 1;
             for (;;) {
                 if (j >= n)
-                    unreadable(f, "open text");
+                    unreadable(f, "незакрытый текст");
                 if (f[j] == u'"') {
                     if (j + 1 < n && f[j + 1] == u'"') {
                         j += 2;
@@ -190,7 +190,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 }
                 ++j;
             }
-            out += QStringView(f).mid(i, j + 1 - i);
+            token(FormulaToken::String, i, j + 1);
             i = j + 1;
             continue;
         }
@@ -200,7 +200,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 ++j;
             if (j < n && (f[j] == u'!' || f[j] == u'?'))
                 ++j;
-            out += QStringView(f).mid(i, j - i);
+            token(FormulaToken::Error, i, j);
             i = j;
             continue;
         }
@@ -208,12 +208,12 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
             if (ch == u'(')
                 ++depth;
             else if (ch == u')' && --depth < 0)
-                unreadable(f, "unbalanced brackets");
+                unreadable(f, "непарные скобки");
             else if (ch == u'{')
                 ++braces;
             else if (ch == u'}' && --braces < 0)
-                unreadable(f, "unbalanced brackets");
-            out += ch;
+                unreadable(f, "непарные скобки");
+            token(FormulaToken::Punct, i, i + 1);
             ++i;
             continue;
         }
@@ -227,7 +227,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
             int k = i + 1;
             for (;;) {
                 if (k >= n)
-                    unreadable(f, "open sheet name");
+                    unreadable(f, "незакрытое имя листа");
                 if (f[k] == u'\'') {
                     if (k + 1 < n && f[k + 1] == u'\'') {
                         sheet += u'\'';
@@ -240,14 +240,14 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 ++k;
             }
             if (k + 1 >= n || f[k + 1] != u'!')
-                unreadable(f, "sheet name without reference");
+                unreadable(f, "имя листа без ссылки");
             j = k + 2;
             prefixed = true;
             external = sheet.startsWith(u'[');
         } else if (ch == u'[') {
             int k = f.indexOf(u']', i);
             if (k < 0)
-                unreadable(f, "open bracket");
+                unreadable(f, "незакрытая квадратная скобка");
             const int w = readWord(f, k + 1);
             if (w < n && f[w] == u'!') {
                 sheet = f.mid(i, w - i);
@@ -256,7 +256,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 external = true;
             } else {
                 // a structured reference: left as written
-                out += QStringView(f).mid(i, k + 1 - i);
+                token(FormulaToken::Word, i, k + 1);
                 i = k + 1;
                 continue;
             }
@@ -268,7 +268,11 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 prefixed = true;
             }
         } else {
-            out += ch;
+            // Array constants separate their rows with ";"; anywhere else it is a separator of
+            // arguments that the format does not know (arguments are separated by ",").
+            if (ch == u';' && braces == 0)
+                unreadable(f, "аргументы разделены точкой с запятой, а нужна запятая");
+            token(FormulaToken::Punct, i, i + 1);
             ++i;
             continue;
         }
@@ -276,23 +280,19 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
         const int w1 = readWord(f, j);
         if (w1 == j) {
             if (prefixed && j < n && f[j] == u'#') { // Sheet!#REF!
-                out += QStringView(f).mid(start, j - start);
+                token(FormulaToken::Word, start, j);
                 i = j;
                 continue;
             }
-            if (prefixed)
-                unreadable(f, "sheet name without reference");
-            out += ch;
-            ++i;
-            continue;
+            unreadable(f, "имя листа без ссылки");
         }
         const QStringView word1 = QStringView(f).mid(j, w1 - j);
-        Ref ref;
+        FormulaToken t{FormulaToken::Ref, start, w1, j, {}};
+        Ref& ref = t.ref;
         RefEnd e1, e2;
         Part p1 = Part::None;
         if (!(w1 < n && f[w1] == u'('))
             p1 = parseEnd(word1, e1);
-        int end = w1;
         bool isRef = false;
         if (w1 < n && f[w1] == u':' && p1 != Part::None) {
             const int w2 = readWord(f, w1 + 1);
@@ -301,7 +301,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
                 ref.kind = p1 == Part::Cell ? Ref::Area : p1 == Part::Row ? Ref::Rows : Ref::Cols;
                 ref.a = e1;
                 ref.b = e2;
-                end = w2;
+                t.end = w2;
                 isRef = true;
             }
         }
@@ -311,23 +311,39 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
             isRef = true;
         }
         if (!isRef) { // a number, a function, a defined name, TRUE
-            out += QStringView(f).mid(start, w1 - start);
+            token(FormulaToken::Word, start, w1);
             i = w1;
             continue;
         }
         ref.sheet = sheet;
         ref.external = external;
-        const bool keep = external || fn(ref);
+        tokens.push_back(std::move(t));
+        i = tokens.back().end;
+    }
+    if (depth != 0 || braces != 0)
+        unreadable(f, "непарные скобки");
+    return tokens;
+}
+
+QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
+{
+    const std::vector<FormulaToken> tokens = scanFormula(f);
+    QString out;
+    out.reserve(f.size() + 8);
+    for (const FormulaToken& t : tokens) {
+        if (t.kind != FormulaToken::Ref) {
+            out += QStringView(f).mid(t.start, t.end - t.start);
+            continue;
+        }
+        Ref ref = t.ref;
+        const bool keep = ref.external || fn(ref);
         // the prefix as written, unless the callback named another sheet
-        if (ref.sheet == sheet)
-            out += QStringView(f).mid(start, j - start);
+        if (ref.sheet == t.ref.sheet)
+            out += QStringView(f).mid(t.start, t.refStart - t.start);
         else if (!ref.sheet.isEmpty())
             out += sheetPrefix(ref.sheet);
         out += keep ? refText(ref) : QStringLiteral("#REF!");
-        i = end;
     }
-    if (depth != 0 || braces != 0)
-        unreadable(f, "unbalanced brackets");
     return out;
 }
 
@@ -395,11 +411,11 @@ QString r1c1ToA1(const QString& f, int row, int col)
         if (k < n && f[k] == u'[') {
             const int close = f.indexOf(u']', k);
             if (close < 0)
-                unreadable(f, "open bracket");
+                unreadable(f, "незакрытая квадратная скобка");
             bool ok = false;
             const int off = f.mid(k + 1, close - k - 1).toInt(&ok);
             if (!ok)
-                unreadable(f, "bad R1C1 offset");
+                unreadable(f, "неверное смещение R1C1");
             value = base + off;
             k = close + 1;
         } else if (k < n && f[k].isDigit()) {
@@ -416,7 +432,7 @@ QString r1c1ToA1(const QString& f, int row, int col)
         if (ch == u'"') {
             const int j = f.indexOf(u'"', i + 1);
             if (j < 0)
-                unreadable(f, "open text");
+                unreadable(f, "незакрытый текст");
             out += QStringView(f).mid(i, j + 1 - i);
             i = j + 1;
             continue;

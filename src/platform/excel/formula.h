@@ -4,11 +4,13 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ym::excel {
 
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
+constexpr int kMaxCellText = 32767; // characters a cell holds
 
 QString columnLetters(int col);
 // 0 when the text is no column (letters beyond "XFD" included).
@@ -44,9 +46,21 @@ std::optional<Rect> parseAddress(const QString& text);
 QString absoluteAddress(const Rect& r);
 QString cellAddress(int row, int col, bool absRow = false, bool absCol = false);
 
+// One token of a formula's text: a reference (its sheet prefix included), a text in quotes, an
+// error literal, a word (a number, a function or defined name, TRUE) or one other character.
+struct FormulaToken {
+    enum Kind { Punct, String, Error, Word, Ref } kind;
+    int start, end; // the token's span in the formula
+    int refStart;   // a reference: where it begins after its sheet prefix
+    ym::excel::Ref ref;
+};
+// The tokens of a formula, in order. Throws as rewriteFormula does.
+std::vector<FormulaToken> scanFormula(const QString& formula);
+
 // Rewrites every reference of a formula (text with or without its leading "="). The callback may
 // change the reference; returning false turns it into #REF!. Throws VbError 1004 when the formula
-// cannot be read (an open string or sheet name, unbalanced brackets, a sheet without reference).
+// cannot be read (an open string or sheet name, unbalanced brackets, a sheet without reference,
+// ";" between arguments).
 QString rewriteFormula(const QString& formula, const std::function<bool(Ref&)>& fn);
 // Throws as rewriteFormula does when the formula cannot be read.
 void checkFormula(const QString& formula);
@@ -58,6 +72,29 @@ QString translateFormula(const QString& formula, int dr, int dc);
 QString shiftFormulaRows(const QString& formula, const QString& home, const QString& sheet, int at, int n);
 // The reference [rect] after inserting n rows at `at`; nullopt never happens for valid rows.
 Rect shiftRect(const Rect& r, int at, int n);
+
+// What a formula works out to, for the readers of a file that do not calculate themselves.
+struct FormulaValue {
+    enum Kind { Empty, Number, Text, Bool } kind = Empty;
+    double num = 0; // a number, or a Boolean as 0 and 1
+    QString text;
+};
+
+// The cells a formula refers to. A sheet name is as the reference writes it, empty for the
+// formula's own sheet; nullopt and false say that a value cannot be known.
+class FormulaCells {
+public:
+    virtual ~FormulaCells() = default;
+    virtual std::optional<FormulaValue> value(const QString& sheet, int row, int col) = 0;
+    // The values of the cells of the rectangle that hold something.
+    virtual bool values(const QString& sheet, const Rect& r, std::vector<FormulaValue>& out) = 0;
+};
+
+// The value of a simple formula (numbers, texts, references, ranges, + - * / ^ % &, comparisons,
+// SUM, IF, AND, OR) as a spreadsheet program works it out; nullopt for any other formula, for an
+// error value, and wherever the program's locale could change the result (a fraction joined to
+// a text, a text compared by order). The formula is readable (checkFormula).
+std::optional<FormulaValue> evaluateFormula(const QString& formula, FormulaCells& cells);
 
 // "=RC[-5]*(100+RC[-1])/100" written into (row, col) as A1.
 QString r1c1ToA1(const QString& formula, int row, int col);

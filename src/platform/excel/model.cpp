@@ -192,6 +192,81 @@ Styles Styles::defaults()
     return s;
 }
 
+std::vector<Formula*> FormulaIndex::pointingAt(const QString& sheet, int row) const
+{
+    std::vector<Formula*> found;
+    auto b = sheets.find(sheet.toCaseFolded());
+    if (b != sheets.end())
+        for (auto it = b->second.lower_bound(row); it != b->second.end(); ++it)
+            found.push_back(it->second);
+    return found;
+}
+
+Formula::Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text)
+    : m_index(std::move(index)), m_home(home), m_homeKey(home.toCaseFolded()), m_text(text)
+{
+    enter();
+}
+
+Formula::~Formula()
+{
+    leave();
+}
+
+void Formula::assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text)
+{
+    leave();
+    m_index = std::move(index);
+    if (home != m_home) {
+        m_home = home;
+        m_homeKey = home.toCaseFolded();
+    }
+    m_text = text;
+    enter();
+}
+
+void Formula::enter()
+{
+    // The last row of every sheet the formula refers to.
+    std::vector<std::pair<QString, int>> last;
+    for (const FormulaToken& t : scanFormula(m_text)) {
+        if (t.kind != FormulaToken::Ref || t.ref.external || t.ref.kind == Ref::Cols)
+            continue;
+        const QString sheet = t.ref.sheet.isEmpty() ? m_homeKey : t.ref.sheet.toCaseFolded();
+        const int row = std::max(t.ref.a.row, t.ref.b.row);
+        auto it = std::find_if(last.begin(), last.end(), [&](const auto& p) { return p.first == sheet; });
+        if (it == last.end())
+            last.emplace_back(sheet, row);
+        else
+            it->second = std::max(it->second, row);
+    }
+    m_entries.reserve(last.size());
+    for (const auto& [sheet, row] : last) {
+        FormulaIndex::Bucket& b = m_index->sheets[sheet];
+        m_entries.emplace_back(&b, b.emplace(row, this));
+    }
+}
+
+void Formula::leave()
+{
+    for (auto& [bucket, it] : m_entries)
+        bucket->erase(it);
+    m_entries.clear();
+}
+
+void CellFormula::set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text)
+{
+    if (m_f)
+        m_f->assign(index, home, text);
+    else
+        m_f = std::make_unique<Formula>(index, home, text);
+}
+
+std::unique_ptr<Formula> CellFormula::copy() const
+{
+    return m_f ? std::make_unique<Formula>(m_f->index(), m_f->home(), m_f->text()) : nullptr;
+}
+
 Cell* Sheet::find(int r, int c)
 {
     auto rit = rows.find(r);
@@ -246,12 +321,27 @@ int Sheet::effectiveStyle(int r, int c) const
     return cs >= 0 ? cs : 0;
 }
 
+std::vector<Rect>::iterator Sheet::mergesFrom(int row)
+{
+    return std::partition_point(merges.begin(), merges.end(), [&](const Rect& m) { return m.r2 < row; });
+}
+
+std::vector<Rect>::const_iterator Sheet::mergesFrom(int row) const
+{
+    return const_cast<Sheet*>(this)->mergesFrom(row);
+}
+
+void Sheet::insertMerge(const Rect& m)
+{
+    merges.insert(std::partition_point(merges.begin(), merges.end(), [&](const Rect& x) { return x.r2 <= m.r2; }), m);
+}
+
 void Sheet::addMerge(const Rect& m)
 {
     Rect u = m;
     for (bool grown = true; grown;) {
         grown = false;
-        for (auto it = merges.begin(); it != merges.end(); ++it) {
+        for (auto it = mergesFrom(u.r1); it != merges.end(); ++it) {
             if (it->intersects(u)) {
                 u = {std::min(u.r1, it->r1), std::min(u.c1, it->c1), std::max(u.r2, it->r2), std::max(u.c2, it->c2)};
                 merges.erase(it);
@@ -263,12 +353,9 @@ void Sheet::addMerge(const Rect& m)
     // Only the top-left value stays.
     for (auto rit = rows.lower_bound(u.r1); rit != rows.end() && rit->first <= u.r2; ++rit)
         for (auto& [c, cell] : rit->second.cells)
-            if (c >= u.c1 && c <= u.c2 && !(rit->first == u.r1 && c == u.c1)) {
-                cell.type = Cell::Empty;
-                cell.text.clear();
-                cell.num = 0;
-            }
-    merges.push_back(u);
+            if (c >= u.c1 && c <= u.c2 && !(rit->first == u.r1 && c == u.c1))
+                cell.clear();
+    insertMerge(u);
 }
 
 int Book::sheetIndex(const Sheet* s) const
@@ -318,7 +405,7 @@ void Book::checkFormulas() const
             for (const auto& [c, cell] : row.cells)
                 if (cell.type == Cell::Formula) {
                     try {
-                        checkFormula(cell.text);
+                        checkFormula(cell.formulaText());
                     } catch (const VbError& e) {
                         raise(1004, QStringLiteral("Лист \"%1\", ячейка %2: %3")
                                         .arg(s->name, cellAddress(r, c), e.description()));
@@ -348,13 +435,12 @@ void insertRows(Book& book, Sheet& sheet, int at, int n)
         node.key() += n;
         sheet.rows.insert(std::move(node));
     }
-    for (Rect& m : sheet.merges)
-        m = shiftRect(m, at, n);
-    for (const auto& s : book.sheets)
-        for (auto& [r, row] : s->rows)
-            for (auto& [c, cell] : row.cells)
-                if (cell.type == Cell::Formula)
-                    cell.text = shiftFormulaRows(cell.text, s->name, sheet.name, at, n);
+    // Every region from the row down moves or grows; their order stays.
+    for (auto it = sheet.mergesFrom(at); it != sheet.merges.end(); ++it)
+        *it = shiftRect(*it, at, n);
+    // Only the formulas that point at the moved rows change; the cells themselves moved above.
+    for (Formula* f : book.formulas->pointingAt(sheet.name, at))
+        f->assign(f->index(), f->home(), shiftFormulaRows(f->text(), f->home(), sheet.name, at, n));
     for (DefinedName& dn : book.names) {
         const QString home = dn.localSheet >= 0 && dn.localSheet < int(book.sheets.size())
                                  ? book.sheets[dn.localSheet]->name
@@ -371,6 +457,7 @@ void copyRows(Sheet& sheet, int src, int n, int dst)
     if (dst + n - 1 > kMaxRow)
         raise(1004, QStringLiteral("Вставка невозможна: строки вышли бы за конец листа"));
     const int dr = dst - src;
+    const auto book = sheet.book.lock();
     std::vector<std::pair<bool, Row>> copies;
     for (int k = 0; k < n; ++k) {
         auto it = sheet.rows.find(src + k);
@@ -378,11 +465,8 @@ void copyRows(Sheet& sheet, int src, int n, int dst)
             copies.emplace_back(false, Row{});
             continue;
         }
-        Row r = it->second;
-        for (auto& [c, cell] : r.cells)
-            if (cell.type == Cell::Formula)
-                cell.text = translateFormula(cell.text, dr, 0);
-        copies.emplace_back(true, std::move(r));
+        copies.emplace_back(true, it->second.copyWith(book->formulas, sheet.name,
+                                                      [&](const QString& f) { return translateFormula(f, dr, 0); }));
     }
     for (int k = 0; k < n; ++k) {
         if (copies[k].first)
@@ -390,14 +474,18 @@ void copyRows(Sheet& sheet, int src, int n, int dst)
         else
             sheet.rows.erase(dst + k);
     }
-    const Rect target{dst, 1, dst + n - 1, kMaxCol};
+    const int last = src + n - 1;
     std::vector<Rect> inside;
-    for (const Rect& m : sheet.merges)
-        if (m.r1 >= src && m.r2 <= src + n - 1)
-            inside.push_back({m.r1 + dr, m.c1, m.r2 + dr, m.c2});
-    std::erase_if(sheet.merges, [&](const Rect& m) { return m.r1 >= target.r1 && m.r2 <= target.r2; });
+    for (auto it = sheet.mergesFrom(src); it != sheet.merges.end() && it->r2 <= last; ++it)
+        if (it->r1 >= src)
+            inside.push_back({it->r1 + dr, it->c1, it->r2 + dr, it->c2});
+    const auto from = sheet.mergesFrom(dst);
+    auto to = from;
+    while (to != sheet.merges.end() && to->r2 <= dst + n - 1)
+        ++to;
+    sheet.merges.erase(std::remove_if(from, to, [&](const Rect& m) { return m.r1 >= dst; }), to);
     for (const Rect& m : inside)
-        sheet.merges.push_back(m);
+        sheet.insertMerge(m);
 }
 
 std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
@@ -449,13 +537,10 @@ std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
     for (ColAttr& c : copy->cols)
         c.style = remap(c.style);
     for (const auto& [r, row] : src.rows) {
-        Row nr = row;
+        Row nr = row.copyWith(target.formulas, newName, rename);
         nr.style = remap(row.style);
-        for (auto& [c, cell] : nr.cells) {
+        for (auto& [c, cell] : nr.cells)
             cell.style = remap(cell.style);
-            if (cell.type == Cell::Formula)
-                cell.text = rename(cell.text);
-        }
         copy->rows.emplace(r, std::move(nr));
     }
     // Sheet-level names (print area, titles) go with the sheet.

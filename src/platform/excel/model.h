@@ -17,12 +17,97 @@ class Application;
 
 namespace ym::excel::detail {
 
+class Formula;
+
+// Where the formulas of a workbook point: per sheet (by its name, case folded), each formula under
+// the last row it refers to there. Inserting rows then visits only the formulas that point at
+// the moved rows, whatever the size of the workbook.
+struct FormulaIndex {
+    using Bucket = std::multimap<int, Formula*>;
+    std::map<QString, Bucket> sheets;
+    // The formulas that refer to rows from `row` down on the sheet.
+    std::vector<Formula*> pointingAt(const QString& sheet, int row) const;
+};
+
+// A cell's formula: its text (without "=") and its entries in the workbook's index. A formula
+// lives on the heap so that moving its cell never moves it.
+class Formula {
+public:
+    Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text);
+    ~Formula();
+    Formula(const Formula&) = delete;
+    Formula& operator=(const Formula&) = delete;
+    const QString& text() const { return m_text; }
+    const QString& home() const { return m_home; } // the sheet it lives on
+    const std::shared_ptr<FormulaIndex>& index() const { return m_index; }
+    // A new text (or sheet, or workbook): the index entries follow. The text must be readable
+    // (checkFormula): one that is not throws and leaves the formula out of the index.
+    void assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text);
+
+private:
+    void enter();
+    void leave();
+    std::shared_ptr<FormulaIndex> m_index;
+    QString m_home, m_homeKey, m_text; // the key: the home's name as the index holds names
+    std::vector<std::pair<FormulaIndex::Bucket*, FormulaIndex::Bucket::iterator>> m_entries;
+};
+
+// Owns a cell's formula; a copied cell gets a formula of its own, entered in the same index.
+class CellFormula {
+public:
+    CellFormula() = default;
+    CellFormula(const CellFormula& o) : m_f(o.copy()) {}
+    CellFormula& operator=(const CellFormula& o)
+    {
+        if (this != &o)
+            m_f = o.copy();
+        return *this;
+    }
+    CellFormula(CellFormula&&) noexcept = default;
+    CellFormula& operator=(CellFormula&&) noexcept = default;
+    Formula* get() const { return m_f.get(); }
+    void set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text);
+    void reset() { m_f.reset(); }
+
+private:
+    std::unique_ptr<Formula> copy() const;
+    std::unique_ptr<Formula> m_f;
+};
+
 struct Cell {
     enum Type : quint8 { Empty, Number, Text, Bool, Formula, Date, Error };
     Type type = Empty;
     int style = 0;
     double num = 0;
-    QString text; // text, formula (without "="), error literal
+    QString text; // text, error literal
+    CellFormula formula; // a Formula cell's formula
+
+    const QString& formulaText() const { return formula.get()->text(); }
+    void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text)
+    {
+        type = Formula;
+        formula.set(index, home, text);
+    }
+    // A copy of the cell with its formula, if any, made anew from `text` (on `home`, in `index`).
+    template <class Text>
+    Cell copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Text text) const
+    {
+        Cell c;
+        c.type = type;
+        c.style = style;
+        c.num = num;
+        c.text = this->text;
+        if (type == Formula)
+            c.formula.set(index, home, text(formulaText()));
+        return c;
+    }
+    void clear() // empty, format kept
+    {
+        type = Empty;
+        num = 0;
+        text.clear();
+        formula.reset();
+    }
 };
 
 struct Row {
@@ -31,6 +116,20 @@ struct Row {
     bool hidden = false;
     int style = -1; // -1: none
     std::map<int, Cell> cells;
+
+    // A copy of the row, its formulas made anew as Cell::copyWith does.
+    template <class Text>
+    Row copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Text text) const
+    {
+        Row r;
+        r.height = height;
+        r.customHeight = customHeight;
+        r.hidden = hidden;
+        r.style = style;
+        for (const auto& [c, cell] : cells)
+            r.cells.emplace_hint(r.cells.end(), c, cell.copyWith(index, home, text));
+        return r;
+    }
 };
 
 struct ColAttr {
@@ -106,7 +205,7 @@ struct Sheet {
     QString name;
     std::map<int, Row> rows;
     std::vector<ColAttr> cols; // index col-1
-    std::vector<Rect> merges;
+    std::vector<Rect> merges; // ordered by their last row
     Rect selection{1, 1, 1, 1};
     double defaultRowHeight = 15;
     double defaultColWidth = 8.43;
@@ -122,6 +221,10 @@ struct Sheet {
     ColAttr& colRef(int c);
     int effectiveStyle(int r, int c) const;
     void addMerge(const Rect& m);
+    // The first merged region whose last row is `row` or below.
+    std::vector<Rect>::iterator mergesFrom(int row);
+    std::vector<Rect>::const_iterator mergesFrom(int row) const;
+    void insertMerge(const Rect& m); // in its place in the order
 };
 
 struct Book : std::enable_shared_from_this<Book> {
@@ -134,6 +237,7 @@ struct Book : std::enable_shared_from_this<Book> {
     std::vector<std::shared_ptr<Sheet>> sheets;
     Styles styles;
     std::vector<DefinedName> names;
+    std::shared_ptr<FormulaIndex> formulas = std::make_shared<FormulaIndex>();
     QByteArray theme;
     QString bookViews;
     int activeSheet = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
 #include <unistd.h>
 #include <zip.h>
 
@@ -127,8 +128,10 @@ class Package {
 public:
     explicit Package(const QString& path) : m_path(path)
     {
-        if (!QFileInfo(path).isFile())
+        const QFileInfo fi(path);
+        if (!fi.isFile())
             fail(path, QStringLiteral("файл не найден"));
+        m_fileSize = zip_uint64_t(fi.size());
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
         if (!m_zip) {
@@ -150,6 +153,8 @@ public:
         return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
 
+    // A part's bytes, read in chunks: the sizes the archive claims are checked, never trusted, so
+    // that a damaged or malicious package fails instead of exhausting memory.
     std::string read(const QString& name) const
     {
         const QByteArray n = name.toUtf8();
@@ -157,14 +162,36 @@ public:
         zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), 0, &st) != 0)
             fail(m_path, QStringLiteral("нет части %1").arg(name));
+        const bool sized = st.valid & ZIP_STAT_SIZE;
+        if (sized && st.size > kPartLimit)
+            tooLarge(name);
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > m_fileSize)
+            fail(m_path, QStringLiteral("часть %1 повреждена: она больше самого файла").arg(name));
         zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)
             fail(m_path, QStringLiteral("часть %1 не читается").arg(name));
-        std::string data(size_t(st.size), '\0');
-        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        std::string data;
+        if (sized)
+            data.reserve(size_t(std::min<zip_uint64_t>(st.size, 1u << 24)));
+        char buf[1 << 16];
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, buf, sizeof buf);
+            if (got < 0) {
+                zip_fclose(f);
+                fail(m_path, QStringLiteral("часть %1 повреждена").arg(name));
+            }
+            if (got == 0)
+                break;
+            if (data.size() + zip_uint64_t(got) > kPartLimit || m_read + data.size() + zip_uint64_t(got) > kPackageLimit) {
+                zip_fclose(f);
+                tooLarge(name);
+            }
+            data.append(buf, size_t(got));
+        }
         zip_fclose(f);
-        if (got < 0 || zip_uint64_t(got) != st.size)
+        if (sized && data.size() != st.size)
             fail(m_path, QStringLiteral("часть %1 повреждена").arg(name));
+        m_read += data.size();
         return data;
     }
 
@@ -181,8 +208,22 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    // What one part, and all parts together, may expand to: far beyond any workbook the program
+    // makes, far below what would exhaust memory.
+    static constexpr zip_uint64_t kPartLimit = 256u << 20;
+    static constexpr zip_uint64_t kPackageLimit = 512u << 20;
+
+    [[noreturn]] void tooLarge(const QString& name) const
+    {
+        fail(m_path, QStringLiteral("часть %1 при распаковке больше %2 МБ: файл повреждён или не является книгой")
+                         .arg(name)
+                         .arg(kPartLimit >> 20));
+    }
+
     QString m_path;
     zip_t* m_zip = nullptr;
+    zip_uint64_t m_fileSize = 0;
+    mutable zip_uint64_t m_read = 0; // bytes of all parts read so far
 };
 
 QString resolve(const QString& base, const QString& target)
@@ -428,6 +469,7 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
     if (!is(root, "worksheet"))
         fail(pkg.path(), QStringLiteral("часть %1 не является листом").arg(part));
     sheet.rootNs = namespaces(root);
+    const auto book = sheet.book.lock();
     auto styleOf = [&](const pugi::xml_node& n) {
         const int s = attr(n, "s").as_int();
         return s >= 0 && size_t(s) < styleCount ? s : 0;
@@ -517,8 +559,12 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                                 fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: общая формула без образца")
                                                      .arg(sheet.name, cellAddress(rr, cc)));
                         }
-                        cell.type = Cell::Formula;
-                        cell.text = ftext;
+                        try {
+                            cell.setFormula(book->formulas, sheet.name, ftext);
+                        } catch (const VbError& e) {
+                            fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: %3")
+                                                 .arg(sheet.name, cellAddress(rr, cc), e.description()));
+                        }
                     } else if (t == QLatin1String("s")) {
                         const int idx = QString::fromUtf8(v.child_value()).toInt();
                         if (idx < 0 || size_t(idx) >= sst.size())
@@ -571,6 +617,8 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                     fail(pkg.path(), QStringLiteral("лист \"%1\": неверная область объединения").arg(sheet.name));
                 sheet.merges.push_back(*rect);
             }
+            std::stable_sort(sheet.merges.begin(), sheet.merges.end(),
+                             [](const Rect& a, const Rect& b) { return a.r2 < b.r2; });
         } else if (afterData) {
             sheet.tail.emplace_back(name, raw(n));
         }
@@ -598,29 +646,50 @@ void putNumber(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
-void putEscaped(std::string& out, const QString& s, bool attribute = false)
+// How a text is written: element content (formulas, names), an attribute value, or a cell text
+// (the format's string type, whose "_xHHHH_" sequences stand for characters).
+enum class Escape { Content, Attribute, Text };
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void putEscaped(std::string& out, const QString& s, Escape mode = Escape::Content)
 {
     const QByteArray u = s.toUtf8();
-    for (char ch : u) {
+    const int n = int(u.size());
+    for (int i = 0; i < n; ++i) {
+        const char ch = u[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
+        case '"': out += mode == Escape::Attribute ? "&quot;" : "\""; break;
+        case '_':
+            // A text that reads as an escape keeps its underscore: "_x0041_" is "_x005F_x0041_".
+            if (mode == Escape::Text && i + 6 < n && (u[i + 1] == 'x' || u[i + 1] == 'X') && isHex(u[i + 2]) &&
+                isHex(u[i + 3]) && isHex(u[i + 4]) && isHex(u[i + 5]) && u[i + 6] == '_')
+                out += "_x005F_";
             else
                 out += ch;
             break;
+        case '\t':
+        case '\n':
+            if (mode == Escape::Attribute)
+                out += c == '\t' ? "&#9;" : "&#10;";
+            else
+                out += ch;
+            break;
+        case '\r':
+            // A reader makes a raw carriage return a line feed.
+            out += mode == Escape::Text ? "_x000D_" : "&#13;";
+            break;
         default:
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            if (c < 0x20) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "_x%04X_", c);
-                out += buf;
-            } else if ((c == '\n' || c == '\r' || c == '\t') && attribute) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "&#%d;", c);
                 out += buf;
             } else {
                 out += ch;
@@ -668,6 +737,83 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// The values of a workbook's formulas, each worked out once, for the cells as they are written.
+class BookValues : public FormulaCells {
+public:
+    explicit BookValues(const Book& book)
+    {
+        for (const auto& s : book.sheets)
+            m_sheets.insert(s->name.toCaseFolded(), s.get());
+    }
+
+    std::optional<FormulaValue> of(const Sheet& sheet, const Cell& cell)
+    {
+        if (auto it = m_done.find(&cell); it != m_done.end())
+            return it->second;
+        if (m_home.size() >= kDepth) // a long chain of formulas: left to the spreadsheet program
+            return std::nullopt;
+        m_done[&cell] = std::nullopt; // a formula that refers to itself gives up
+        m_home.push_back(&sheet);
+        const std::optional<FormulaValue> v = evaluateFormula(cell.formulaText(), *this);
+        m_home.pop_back();
+        m_done[&cell] = v;
+        return v;
+    }
+
+    std::optional<FormulaValue> value(const QString& sheet, int row, int col) override
+    {
+        const Sheet* s = sheetOf(sheet);
+        if (!s)
+            return std::nullopt;
+        const Cell* c = s->find(row, col);
+        return c ? valueOf(*s, *c) : FormulaValue{};
+    }
+
+    bool values(const QString& sheet, const Rect& r, std::vector<FormulaValue>& out) override
+    {
+        const Sheet* s = sheetOf(sheet);
+        if (!s)
+            return false;
+        for (auto rit = s->rows.lower_bound(r.r1); rit != s->rows.end() && rit->first <= r.r2; ++rit)
+            for (auto cit = rit->second.cells.lower_bound(r.c1); cit != rit->second.cells.end() && cit->first <= r.c2;
+                 ++cit) {
+                const std::optional<FormulaValue> v = valueOf(*s, cit->second);
+                if (!v)
+                    return false;
+                if (v->kind != FormulaValue::Empty)
+                    out.push_back(*v);
+            }
+        return true;
+    }
+
+private:
+    static constexpr size_t kDepth = 64;
+
+    const Sheet* sheetOf(const QString& name) const
+    {
+        return name.isEmpty() ? m_home.back() : m_sheets.value(name.toCaseFolded());
+    }
+
+    std::optional<FormulaValue> valueOf(const Sheet& s, const Cell& c)
+    {
+        FormulaValue v;
+        switch (c.type) {
+        case Cell::Empty: break;
+        case Cell::Number:
+        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num; break;
+        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text; break;
+        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num; break;
+        case Cell::Error: return std::nullopt;
+        case Cell::Formula: return of(s, c);
+        }
+        return v;
+    }
+
+    QHash<QString, const Sheet*> m_sheets;
+    std::unordered_map<const Cell*, std::optional<FormulaValue>> m_done;
+    std::vector<const Sheet*> m_home; // the sheets of the formulas being worked out
+};
+
 QString sheetViewsFor(const QString& views, bool active)
 {
     QString v = views;
@@ -683,7 +829,7 @@ QString sheetViewsFor(const QString& views, bool active)
     return v;
 }
 
-std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
+std::string sheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& values)
 {
     std::string out;
     out.reserve(64 * 1024);
@@ -807,11 +953,29 @@ std::string sheetXml(const Sheet& s, bool active, StringTable& sst)
                 putEscaped(out, cell.text);
                 put(out, "</v></c>");
                 break;
-            case Cell::Formula:
+            case Cell::Formula: {
+                // The value goes with the formula for readers that do not calculate.
+                const std::optional<FormulaValue> v = values.of(s, cell);
+                if (v && v->kind == FormulaValue::Text)
+                    put(out, " t=\"str\"");
+                else if (v && v->kind == FormulaValue::Bool)
+                    put(out, " t=\"b\"");
                 put(out, "><f>");
-                putEscaped(out, cell.text);
-                put(out, "</f></c>");
+                putEscaped(out, cell.formulaText());
+                put(out, "</f>");
+                if (v) {
+                    put(out, "<v>");
+                    if (v->kind == FormulaValue::Text)
+                        putEscaped(out, v->text, Escape::Text);
+                    else if (v->kind == FormulaValue::Bool)
+                        put(out, v->num != 0 ? "1" : "0");
+                    else
+                        putNumber(out, v->num);
+                    put(out, "</v>");
+                }
+                put(out, "</c>");
                 break;
+            }
             }
         }
         put(out, "</row>");
@@ -857,7 +1021,7 @@ std::string stylesXml(const Styles& st)
         out += "<numFmts count=\"" + std::to_string(st.numFmts.size()) + "\">";
         for (const auto& [id, code] : st.numFmts) {
             out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
-            putEscaped(out, code, true);
+            putEscaped(out, code, Escape::Attribute);
             out += "\"/>";
         }
         out += "</numFmts>";
@@ -894,7 +1058,7 @@ std::string sharedStringsXml(const StringTable& sst)
     for (const QString& s : sst.items) {
         const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
         out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        putEscaped(out, s);
+        putEscaped(out, s, Escape::Text);
         out += "</t></si>";
     }
     out += "</sst>";
@@ -910,7 +1074,7 @@ std::string workbookXml(const Book& b)
     out += "\"><bookViews><workbookView activeTab=\"" + std::to_string(b.activeSheet) + "\"/></bookViews><sheets>";
     for (size_t i = 0; i < b.sheets.size(); ++i) {
         out += "<sheet name=\"";
-        putEscaped(out, b.sheets[i]->name, true);
+        putEscaped(out, b.sheets[i]->name, Escape::Attribute);
         out += "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
     }
     out += "</sheets>";
@@ -918,7 +1082,7 @@ std::string workbookXml(const Book& b)
         out += "<definedNames>";
         for (const DefinedName& n : b.names) {
             out += "<definedName name=\"";
-            putEscaped(out, n.name, true);
+            putEscaped(out, n.name, Escape::Attribute);
             out += "\"";
             if (n.localSheet >= 0)
                 out += " localSheetId=\"" + std::to_string(n.localSheet) + "\"";
@@ -1004,10 +1168,11 @@ std::shared_ptr<Book> readPackage(const QString& path)
 bool writePackage(const Book& book, const QString& path, bool overwrite)
 {
     StringTable sst;
+    BookValues values(book);
     std::vector<std::pair<std::string, std::string>> parts;
     for (size_t i = 0; i < book.sheets.size(); ++i)
         parts.emplace_back("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst));
+                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst, values));
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"

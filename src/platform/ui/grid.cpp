@@ -109,6 +109,7 @@ Grid::Grid(QWidget* parent) : ViewAdapter(parent), m_table(new QTableWidget(this
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false); // Tab leaves the grid; the arrows move inside it
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setHighlightSections(false);

@@ -339,3 +339,15 @@ TEST_F(UnitsTest, ChangedUnitsTableIsReportedAndTheListRefilled)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, TabFollowsTheLayoutFromTheTopCheckBox)
+{
+    auto f = open();
+    QStringList order;
+    QWidget* w = f->chkBrutto;
+    for (int i = 0; i < 200 && w && order.size() < 8; ++i, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            order << w->objectName();
+    EXPECT_EQ(order.mid(0, 8), (QStringList{"chkBrutto", "summ100bl", "sale1bl", "out", "ZavTit", "EconTit", "DirTit",
+                                            "GlobalNac"}));
+}

@@ -85,7 +85,7 @@ TEST_F(StartSettings, SecondCopyQuestion)
     EXPECT_FALSE(Main({}));
     ASSERT_EQ(dialogs.boxes().size(), 1);
     const auto& q = dialogs.last();
-    EXPECT_EQ(q.text, "Программа уже запущена! Продолжить загрузку дополнительнй копии?");
+    EXPECT_EQ(q.text, "Программа уже запущена! Продолжить загрузку дополнительной копии?");
     EXPECT_EQ(q.title, "Ошибка");
     EXPECT_EQ(q.style, ym::ui::vbCritical | ym::ui::vbYesNo);
 

@@ -91,8 +91,19 @@ TEST_F(CalcMiniWindow, OpensWithTheCollectionsTheGridAndTheOutlets)
     ASSERT_EQ(g->columns(), 5);
     EXPECT_EQ(g->columnHeader("сыр"), "Сырье");
     EXPECT_FALSE(g->columnVisible("ном"));
-    EXPECT_EQ(g->columnWidth("сыр"), 300);
+    EXPECT_EQ(g->columnWidth("сыр"), 370);
     EXPECT_EQ(g->rows(), 0);
+    // Every column shows at the opening size; numbers are right-aligned and say their unit.
+    int shownWidth = 0;
+    for (const char* c : {"сыр", "нор", "цен", "сум"})
+        shownWidth += g->columnWidth(c);
+    f->resize(f->sizeHint());
+    EXPECT_LE(shownWidth, g->table()->viewport()->width());
+    for (const char* c : {"нор", "цен", "сум"})
+        EXPECT_EQ(g->columnAlignment(c), 2) << c;
+    EXPECT_EQ(g->columnHeader("нор"), "Норма, г");
+    EXPECT_EQ(g->columnHeader("цен"), "Цена за 1 г, руб.");
+    EXPECT_EQ(g->columnHeader("сум"), "Сумма, руб.");
 
     auto* yield = f->findChild<QLineEdit*>("tOut");
     yield->setFocus();
@@ -277,7 +288,7 @@ TEST_F(CalcMiniWindow, TheMainWindowCommandOpensItWithTheLayoutTheUserLeft)
     ASSERT_NE(f, nullptr);
     g = f->findChild<Grid*>("sCalc");
     EXPECT_EQ(g->columnWidth("сыр"), 333);
-    EXPECT_EQ(g->columnWidth("нор"), 200);
+    EXPECT_EQ(g->columnWidth("нор"), 110);
     const QList<int> again = {g->columnOrder(1), g->columnOrder(2), g->columnOrder(3), g->columnOrder(4),
                               g->columnOrder(5)};
     EXPECT_EQ(again, order);

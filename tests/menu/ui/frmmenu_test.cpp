@@ -317,18 +317,16 @@ TEST_F(MenuWindow, OneWindowUnderF5KeepsItsPlacement)
     EXPECT_NE(qobject_cast<frmMenu*>(sub->widget()), nullptr);
     frame->Run_Command("Menu");
     EXPECT_EQ(frame->mdiArea->subWindowList().size(), 1);
-    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    // Moved and resized, then closed with Ctrl+F4: opened again where it was.
     sub->setGeometry(30, 40, 700, 500);
-    const QString section = QStringLiteral("Меню");
-    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Width"), QString::number(700 * 15));
-    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Left"), QString::number(30 * 15));
-
-    // Ctrl+F4 closes it; opened again it comes back where it was.
     auto* menu = qobject_cast<frmMenu*>(sub->widget());
     menu->trvBl->setFocus();
     QTest::keyClick(menu->trvBl->widget(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->Sub_Window_Of("Menu"), nullptr);
+    const QString section = QStringLiteral("Меню");
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Width"), QString::number(700 * 15));
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Left"), QString::number(30 * 15));
     frame->Run_Command("Menu");
     sub = frame->Sub_Window_Of("Menu");
     ASSERT_NE(sub, nullptr);

@@ -207,3 +207,133 @@ TEST_F(Documents, BorderEdgesOnOneAndOnSeveralRows)
         EXPECT_EQ(drawn.join(' '), QString(c.sides)) << c.range << " edge " << c.edge;
     }
 }
+
+// Every formula that points into the moved rows follows them, wherever it lives and however it
+// came there: above the insertion, on another sheet, after a rename, a copy or an overwrite.
+TEST_F(Documents, InsertedRowsMoveEveryReferenceIntoThem)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    ws.range("A5").setFormula("=SUM(K10:K13)");       // above, pointing below
+    ws.range("K14").setFormula("=K5+K9");             // below, pointing above: moves, unchanged
+    ws.range("B6").setFormula("=A12");                // overwritten before the insertion
+    ws.range("B6").setValue(5.0);
+    ws.range("K12").setFormula("=$K$20+K12*2");       // the copied row: translated, then moved
+    Worksheet other = wb.AddSheet("Свод");
+    other.range("A1").setFormula("='лист1'!A12&Лист1!B11");
+    ws.setName("Заказ");
+    other.range("A2").setFormula("=Заказ!K13");
+    wb.AddName("Конец", "=Заказ!$A$13");
+
+    Workbook target = app->Workbooks().Add();
+    Worksheet copy = ws.Copy(target.Sheets(1));        // "Заказ" in the other workbook
+    target.Sheets(2).range("C3").setFormula("=Заказ!K12");
+
+    ws.Activate();
+    ws.Rows(12).Select();
+    app->Selection().Copy();
+    app->Selection().Insert(xlShiftDown);
+    ws.Paste();
+    EXPECT_EQ(ws.range("A5").Formula(), "=SUM(K10:K14)");
+    EXPECT_EQ(ws.range("K15").Formula(), "=K5+K9");
+    EXPECT_EQ(ws.range("B6").Value().toDouble(), 5.0);
+    EXPECT_EQ(ws.range("K12").Formula(), "=$K$21+K12*2");
+    EXPECT_EQ(ws.range("K13").Formula(), "=$K$21+K13*2");
+    EXPECT_EQ(other.range("A1").Formula(), "=Заказ!A13&Заказ!B11");
+    EXPECT_EQ(other.range("A2").Formula(), "=Заказ!K14");
+    EXPECT_EQ(ws.range("Конец").Address(), "$A$14");
+    // the copy in the other workbook stayed as it was, and moves on its own
+    EXPECT_EQ(copy.range("A5").Formula(), "=SUM(K10:K13)");
+    EXPECT_EQ(target.Sheets(2).range("C3").Formula(), "=Заказ!K12");
+    copy.Activate();
+    copy.Rows(11).Select();
+    app->Selection().Copy();
+    app->Selection().Insert(xlShiftDown);
+    copy.Paste();
+    EXPECT_EQ(copy.range("A5").Formula(), "=SUM(K10:K14)");
+    EXPECT_EQ(copy.range("K13").Formula(), "=$K$21+K13*2");
+    EXPECT_EQ(target.Sheets(2).range("C3").Formula(), "=Заказ!K13");
+    EXPECT_EQ(ws.range("A5").Formula(), "=SUM(K10:K14)"); // the first workbook is not touched
+}
+
+// The shipped purchase order, filled as its document fills it, read back by the independent
+// reader: the names sit where the document looks for them, the pattern row's sums keep their
+// format, the values are there for readers that do not calculate, the heading repeats on every
+// page and the date of making has room.
+TEST_F(Documents, TheShippedPurchaseOrderPrintsItsSumsAndDates)
+{
+    const QString tpl = QStringLiteral(YM_DATA_DIR) + "/Шаблоны/naryad.xltx";
+    ASSERT_TRUE(QFile::exists(tpl)) << "build the target ym_templates first";
+    Workbook wb = app->Workbooks().Open(tpl);
+    const std::pair<const char*, const char*> names[] = {
+        {"Дата_Сост", "$C$6"},  {"Док_Дата", "$C$5"},  {"Группа", "$C$4"},    {"ПОП_Имя", "$C$3"},
+        {"Орг_Имя", "$C$2"},    {"Табл_старт", "$A$10"}, {"Табл_Конец", "$A$13"}, {"Кол_прод", "$A$9"},
+        {"Кол_Цена", "$C$9"},   {"Кол_порц", "$D$9"},  {"Кол_выход", "$B$9"}, {"Кол_товар", "$E$9"},
+        {"Кол_Цена1", "$G$9"},  {"Кол_Порц1", "$F$9"}, {"Кол_Кол", "$H$9"},   {"Кол_Сумма", "$I$9"},
+    };
+    for (const auto& [name, address] : names)
+        EXPECT_EQ(app->range(QString::fromUtf8(name)).Address(), address) << name;
+    app->range("Дата_Сост").setValue(QDateTime(QDate(2026, 3, 5), QTime(14, 35)));
+    int row = 10;
+    app->Cells(row, 1).setValue(QString("Обед"));
+    row = advance(row);
+    const std::tuple<double, const char*, double> products[] = {{120, "10", 50}, {30.5, "10", 80}};
+    for (const auto& [brutto, portions, price] : products) {
+        app->Cells(row, "E").setValue(QString("Продукт"));
+        app->Cells(row, "F").setValue(brutto);
+        app->Cells(row, "D").setValue(QString(portions));
+        app->Cells(row, "G").setValue(price);
+        row = advance(row);
+    }
+    app->Cells(row, "I").setFormula("=SUM($I$11:$I$12)");
+    app->range(app->Cells(row, 1), app->Cells(row, "I")).Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    row = advance(row);
+    app->Rows(QString("%1:%2").arg(row).arg(end)).EntireRow().setHidden(true);
+    const QString path = dir() + "/order.xlsx";
+    wb.SaveAs(path);
+
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+for ref in ("H11", "I11", "I12", "I13", "I18"):
+    print(ref, ws[ref].value, ws[ref].number_format)
+print("made", ws["C6"].value, ws["C6"].number_format, " ".join(str(m) for m in ws.merged_cells.ranges))
+print("titles", ws.print_title_rows)
+)";
+    EXPECT_EQ(xltest::pythonSays(script, path), QStringList({
+                                                     "H11 1.2 0.000",
+                                                     "I11 60 0.00",
+                                                     "I12 24.4 0.00",
+                                                     "I13 84.4 0.00",
+                                                     "I18 84.4 0.00",
+                                                     "made 2026-03-05 14:35:00 dd.mm.yyyy hh:mm C6:D6",
+                                                     "titles $9:$9",
+                                                 }));
+}
+
+// Every shipped template repeats its heading rows on each printed page, and one that fits its
+// page to a width or height says so, or the fitting is ignored.
+TEST(ShippedTemplates, RepeatTheirHeadingsAndFitTheirPages)
+{
+    const std::pair<const char*, const char*> titles[] = {
+        {"calc", "'Калькуляция'!$6:$7"},
+        {"menucalc", "'Меню'!$9:$9"},
+        {"svod_calc", "'Ведомость'!$5:$5"},
+        {"naryad", "'Наряд'!$9:$9"},
+    };
+    for (const auto& [name, rows] : titles) {
+        const QString path = QStringLiteral(YM_DATA_DIR) + "/Шаблоны/" + name + ".xltx";
+        ASSERT_TRUE(QFile::exists(path)) << "build the target ym_templates first";
+        const auto book = ym::excel::detail::readPackage(path);
+        const auto title = std::find_if(book->names.begin(), book->names.end(),
+                                        [](const auto& n) { return n.name == "_xlnm.Print_Titles"; });
+        ASSERT_NE(title, book->names.end()) << name;
+        EXPECT_EQ(title->localSheet, 0) << name;
+        EXPECT_EQ(title->refersTo, QString::fromUtf8(rows)) << name;
+        const auto& sheet = *book->sheets.front();
+        const bool fits = std::any_of(sheet.tail.begin(), sheet.tail.end(), [](const auto& part) {
+            return part.first == "pageSetup" && part.second.contains("fitTo");
+        });
+        EXPECT_EQ(sheet.sheetPr.contains("fitToPage=\"1\""), fits) << name;
+    }
+}

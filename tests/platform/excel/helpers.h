@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,5 +57,17 @@ protected:
     QStringList opened;
     std::shared_ptr<ym::excel::Application> app;
 };
+
+// The lines a python3 script (with the independent reader, openpyxl) prints about the file.
+inline QStringList pythonSays(const char* script, const QString& path)
+{
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, path});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python3: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
 
 } // namespace xltest

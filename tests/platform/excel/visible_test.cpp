@@ -7,8 +7,10 @@
 using namespace ym::excel;
 
 namespace {
+
 class Showing : public xltest::ExcelTest {};
-}
+
+} // namespace
 
 TEST_F(Showing, WritesEachWorkbookOnceUnderAUniqueNameAndOpensIt)
 {
@@ -98,11 +100,7 @@ print("bold", ws["B1"].font.b, ws["B1"].number_format)
 print("hidden", ws.row_dimensions[3].hidden)
 print("name", wb.defined_names["Итог"].attr_text)
 )";
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", script, path});
-    ASSERT_TRUE(py.waitForFinished(60000));
-    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = xltest::pythonSays(script, path);
     EXPECT_EQ(lines, QStringList({
                          "Наряд",
                          "A1 s =1+1",
@@ -140,10 +138,8 @@ ws["E5"] = datetime.datetime(2026, 3, 5, 10, 30)
 wb.defined_names.append(DefinedName("Старт", attr_text="'Лист 1'!$B$2"))
 wb.save(sys.argv[1])
 )";
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", script, path});
-    ASSERT_TRUE(py.waitForFinished(60000));
-    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    xltest::pythonSays(script, path);
+    ASSERT_TRUE(QFile::exists(path));
 
     Workbook wb = app->Workbooks().Open(path);
     EXPECT_EQ(wb.Name(), "other.xlsx");
@@ -164,4 +160,84 @@ wb.save(sys.argv[1])
     wb.SaveAs(path);
     EXPECT_EQ(QDir(dir()).entryList(QDir::Files | QDir::Hidden), QStringList({"other.xlsx"}));
     EXPECT_THROW(wb.SaveAs(dir() + "/нет/файл.xlsx"), ym::VbError);
+}
+
+// A reader that does not recalculate sees the values of the formulas the layer can work out; the
+// others stay without a value, and the spreadsheet program still recalculates on opening.
+TEST_F(Showing, FormulasCarryTheirValuesForReadersThatDoNotCalculate)
+{
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    wb.AddSheet("Свод").range("A1").setValue(4.0);
+    ws.Activate();
+    ws.range("B1").setValue(12.5);
+    ws.range("B2").setValue(QString("10")); // portions are written as texts
+    ws.range("B3").setValue(QString("нет"));
+    wb.AddName("Итог", "=Лист1!$B$1");
+    const std::pair<const char*, const char*> cells[] = {
+        {"C1", "=1+2*3"},
+        {"C2", "=SUM(B1:B4)"}, // texts and empty cells of a range count nothing
+        {"C3", "=B1*B2/1000"},
+        {"C4", "=\"150/50\""},
+        {"C5", "=B2&\" шт.\""},
+        {"C6", "=IF(OR(B4=\"\",B1=\"\"),\"\",B1*2)"},
+        {"C7", "=IF(B1>10,B1-2.5,0)"},
+        {"C8", "=C1+C2-SUM($C$3,1)"},
+        {"C9", "=-2^2+50%*B1"},
+        {"C10", "=Свод!A1*2"},
+        {"C11", "=B1>1"},
+        {"C12", "=SUM(C1,B2)&\"\""}, // a text given to SUM itself counts
+        {"C13", "=IF(B1>1,1,B3*2)"},   // the branch not taken may fail
+        {"C14", "=B3=\"НЕТ\""},
+        {"C15", "=B2=10"},             // a text is no number
+        {"D1", "=ROUND(B1,0)"},
+        {"D2", "=B1/0"},
+        {"D3", "=Итог"},
+        {"D4", "=D1+1"},
+        {"D5", "=B1&\"\""},
+        {"D6", "=D6+1"},
+        {"D7", "=B3*2"},
+        {"D8", "=SUM(D1:D2)"},
+    };
+    for (const auto& [cell, formula] : cells)
+        ws.range(cell).setFormula(QString::fromUtf8(formula));
+    ws.range("D9").setFormula('=' + QString(70, '(') + '1' + QString(70, ')')); // deeper than programs allow
+    ws.range("D10").setFormula('=' + QString(20000, '-') + '1');
+    const QString path = dir() + "/values.xlsx";
+    wb.SaveAs(path);
+
+    const char* script = R"(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True)["Лист1"]
+for col in "CD":
+    for row in range(1, 16):
+        v = ws[f"{col}{row}"].value
+        if ws[f"{col}{row}"].data_type != "n" or v is not None:
+            print(f"{col}{row}", repr(v))
+print("formula", openpyxl.load_workbook(sys.argv[1])["Лист1"]["C3"].value)
+print("recalculates", 'fullCalcOnLoad="1"' in zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())
+)";
+    const QStringList lines = xltest::pythonSays(script, path);
+    EXPECT_EQ(lines, QStringList({
+                         "C1 7",
+                         "C2 12.5",
+                         "C3 0.125",
+                         "C4 '150/50'",
+                         "C5 '10 шт.'",
+                         "C6 None", // an empty text, as openpyxl gives it
+                         "C7 10",
+                         "C8 18.375",
+                         "C9 10.25",
+                         "C10 8",
+                         "C11 True",
+                         "C12 '17'",
+                         "C13 1",
+                         "C14 True",
+                         "C15 False",
+                         "D10 1",
+                         "formula =B1*B2/1000",
+                         "recalculates True",
+                     }));
+    // our own reader still reads the formulas
+    EXPECT_EQ(app->Workbooks().Open(path).Sheets(1).range("C8").Formula(), "=C1+C2-SUM($C$3,1)");
 }

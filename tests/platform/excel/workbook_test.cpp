@@ -5,6 +5,7 @@
 #include "platform/values/values.h"
 
 #include <QDate>
+#include <cstring>
 #include <zip.h>
 
 using namespace ym::excel;
@@ -12,7 +13,22 @@ using ym::test::errorOf;
 
 namespace {
 
-class Workbook_ : public xltest::ExcelTest {};
+class Workbook_ : public xltest::ExcelTest {
+protected:
+    // Opening each file fails with 1004, and the description names the file.
+    void expectRefusedNamingTheFile(const std::vector<QString>& paths)
+    {
+        for (const QString& path : paths) {
+            try {
+                app->Workbooks().Open(path);
+                ADD_FAILURE() << "opened " << path.toStdString();
+            } catch (const ym::VbError& e) {
+                EXPECT_EQ(e.number(), 1004);
+                EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName())) << e.description().toStdString();
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -190,7 +206,7 @@ TEST_F(Workbook_, DamagedPackagesFailNamingTheFile)
     text.write("не книга");
     text.close();
 
-    const QString cases[] = {
+    const std::vector<QString> cases = {
         text.fileName(),
         damaged("nosheet.xlsx", "xl/worksheets/sheet1.xml", nullptr),
         damaged("noworkbook.xlsx", "xl/workbook.xml", nullptr),
@@ -202,14 +218,238 @@ TEST_F(Workbook_, DamagedPackagesFailNamingTheFile)
                 "<worksheet><sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData></worksheet>"),
         damaged("badstyles.xlsx", "xl/styles.xml", "<styleSheet><fonts>"),
     };
-    for (const QString& path : cases) {
-        try {
-            app->Workbooks().Open(path);
-            ADD_FAILURE() << "opened " << path.toStdString();
-        } catch (const ym::VbError& e) {
-            EXPECT_EQ(e.number(), 1004);
-            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName())) << e.description().toStdString();
+    expectRefusedNamingTheFile(cases);
+    EXPECT_EQ(app->Workbooks().Count(), 1);
+}
+
+namespace {
+
+// A part of a package as it is stored.
+QByteArray partOf(const QString& path, const char* part)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray data;
+    if (zip_file_t* f = zip_fopen(z, part, 0)) {
+        char buf[4096];
+        for (zip_int64_t got; (got = zip_fread(f, buf, sizeof buf)) > 0;)
+            data.append(buf, qsizetype(got));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return data;
+}
+
+} // namespace
+
+TEST_F(Workbook_, TextsKeepEveryCharacterThroughTheFile)
+{
+    const QStringList texts = {"_x0041_", "_x005F_", "_X004a_", "строка\rвторая", "a\r\nb\tc", "x_x0041", "_x12_",
+                               "_xZZZZ_", QString(32767, u'я')};
+    Workbook wb = app->Workbooks().Add();
+    Worksheet ws = wb.ActiveSheet();
+    for (int i = 0; i < texts.size(); ++i)
+        ws.Cells(i + 1, 1).setValue(texts[i]);
+    const QString path = dir() + "/texts.xlsx";
+    wb.SaveAs(path);
+    Worksheet back = app->Workbooks().Open(path).ActiveSheet();
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back.Cells(i + 1, 1).Value().toString(), texts[i]) << i;
+    const QByteArray sst = partOf(path, "xl/sharedStrings.xml");
+    EXPECT_TRUE(sst.contains("<t>_x005F_x0041_</t>"));
+    EXPECT_TRUE(sst.contains("<t>_x005F_X004a_</t>"));
+    EXPECT_TRUE(sst.contains("строка_x000D_вторая"));
+    EXPECT_FALSE(sst.contains('\r')); // a reader would make it a line feed
+}
+
+TEST_F(Workbook_, WhatACellCannotHoldIsRefusedNamingTheCell)
+{
+    Worksheet ws = app->Workbooks().Add().ActiveSheet();
+    ws.range("B2").setValue(QString("было"));
+    try {
+        ws.range("B2").setValue(QString(32768, u'я'));
+        ADD_FAILURE() << "accepted";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), 1004);
+        EXPECT_TRUE(e.description().contains("$B$2")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("32767")) << e.description().toStdString();
+    }
+    EXPECT_EQ(ws.range("B2").Value().toString(), "было");
+
+    for (const char* f : {"=SUM(A1;A2)", "=IF(A1>0;1;2)", "=ROUND(SUM(A1,A2);2)"}) {
+        EXPECT_EQ(errorOf([&] { ws.range("C3").setFormula(QString::fromUtf8(f)); }), 1004) << f;
+        EXPECT_FALSE(ws.range("C3").Value().isValid()) << f;
+    }
+    for (const char* f : {"=SUM({1,2;3,4})", "=\"a;b\"&A1", "=SUM(A1,A2)"}) {
+        EXPECT_NO_THROW(ws.range("C3").setFormula(QString::fromUtf8(f))) << f;
+        EXPECT_EQ(ws.range("C3").Formula(), QString::fromUtf8(f));
+    }
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A package written by hand, its parts stored uncompressed; a part may claim another size than
+// it has (through the 64-bit extension of the format when the claim needs it).
+QByteArray handMadePackage(const std::vector<std::pair<QByteArray, QByteArray>>& parts, const QByteArray& liar,
+                           quint64 claimed)
+{
+    QByteArray zip, central;
+    auto le = [](QByteArray& b, quint64 v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            b.append(k < 8 ? char((v >> (8 * k)) & 0xFF) : '\0');
+    };
+    for (const auto& [name, data] : parts) {
+        const quint64 size = name == liar ? claimed : quint64(data.size());
+        const bool wide = size >= 0xFFFFFFFFu;
+        QByteArray extra;
+        if (wide) {
+            le(extra, 1, 2);
+            le(extra, 8, 2);
+            le(extra, size, 8);
+        }
+        const quint64 offset = quint64(zip.size());
+        auto header = [&](QByteArray& b, bool inCentral) {
+            le(b, inCentral ? 0x02014b50 : 0x04034b50, 4);
+            if (inCentral)
+                le(b, 45, 2);
+            le(b, 45, 2);           // version needed
+            le(b, 0, 2);            // flags
+            le(b, 0, 2);            // stored
+            le(b, 0, 2);            // time
+            le(b, 0x21, 2);         // date
+            le(b, crc32Of(data), 4);
+            le(b, quint64(data.size()), 4);
+            le(b, wide ? 0xFFFFFFFFu : size, 4);
+            le(b, quint64(name.size()), 2);
+            le(b, quint64(extra.size()), 2);
+            if (inCentral) {
+                le(b, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+                le(b, offset, 4);
+            }
+            b += name + extra;
+        };
+        header(zip, false);
+        zip += data;
+        header(central, true);
+    }
+    const quint64 at = quint64(zip.size());
+    zip += central;
+    le(zip, 0x06054b50, 4);
+    le(zip, 0, 4);
+    le(zip, parts.size(), 2);
+    le(zip, parts.size(), 2);
+    le(zip, quint64(central.size()), 4);
+    le(zip, at, 4);
+    le(zip, 0, 2);
+    return zip;
+}
+
+// The parts of a package as they are stored.
+std::vector<std::pair<QByteArray, QByteArray>> partsOf(const QString& path)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> parts;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i) {
+        const QByteArray name = zip_get_name(z, zip_uint64_t(i), 0);
+        parts.emplace_back(name, partOf(path, name.constData()));
+    }
+    if (z)
+        zip_discard(z);
+    return parts;
+}
+
+// A source of `size` spaces, made as libzip reads it: a part that expands far beyond its file.
+struct Spaces {
+    zip_uint64_t size, done = 0;
+    static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* s = static_cast<Spaces*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: s->done = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(len, s->size - s->done);
+            std::memset(data, ' ', n);
+            s->done += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return 0;
         }
     }
-    EXPECT_EQ(app->Workbooks().Count(), 1);
+};
+
+} // namespace
+
+TEST_F(Workbook_, PackagesThatClaimOrHideHugePartsAreRefused)
+{
+    Workbook wb = app->Workbooks().Add();
+    wb.ActiveSheet().range("A1").setValue(1.0);
+    const QString good = dir() + "/good.xlsx";
+    wb.SaveAs(good);
+    wb.Close();
+    const auto parts = partsOf(good);
+    ASSERT_FALSE(parts.empty());
+
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir() + '/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    // the hand-made package itself opens
+    EXPECT_NO_THROW(app->Workbooks().Open(write("plain.xltx", handMadePackage(parts, {}, 0))).Close());
+    std::vector<QString> cases = {
+        write("tb.xltx", handMadePackage(parts, "xl/workbook.xml", 1ull << 40)),
+        write("huge.xltx", handMadePackage(parts, "xl/workbook.xml", 1ull << 62)),
+        write("short.xltx", handMadePackage(parts, "xl/workbook.xml", 10)),
+    };
+    // 300 MB of spaces in a sheet: honest about its size, and then claiming 1,000 bytes.
+    const QString bomb = dir() + "/bomb.xltx";
+    QFile::copy(good, bomb);
+    Spaces spaces{300u << 20};
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(bomb).constData(), 0, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t sheet =
+        zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_function(z, &Spaces::call, &spaces), ZIP_FL_OVERWRITE);
+    zip_set_file_compression(z, zip_uint64_t(sheet), ZIP_CM_DEFLATE, 1);
+    ASSERT_EQ(zip_close(z), 0);
+    cases.push_back(bomb);
+    QFile f(bomb);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray lying = f.readAll();
+    f.close();
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    for (int at = lying.indexOf(name); at >= 0; at = lying.indexOf(name, at + 1)) {
+        const bool central = at >= 46 && lying.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4);
+        const int field = central ? at - 46 + 24 : at - 30 + 22;
+        lying[field] = char(0xE8), lying[field + 1] = char(0x03), lying[field + 2] = 0, lying[field + 3] = 0;
+    }
+    cases.push_back(write("lying.xltx", lying));
+
+    expectRefusedNamingTheFile(cases);
+    EXPECT_EQ(app->Workbooks().Count(), 0);
 }

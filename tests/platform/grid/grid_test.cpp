@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -254,4 +256,29 @@ TEST_F(Grid3, SelectionIsReadFromTheSelectedCellOnly)
     g.setSelected(0);
     EXPECT_EQ(g.selectedRow(), 0);
     EXPECT_EQ(g.selectionCount(), 0);
+}
+
+TEST_F(Grid3, TabLeavesTheGridAndArrowsMoveInside)
+{
+    QWidget form;
+    auto* grid = new Grid(&form);
+    grid->addColumn("a", "Имя", 0, -1, 120);
+    grid->addColumn("b", "Ещё", 0, -1, 120);
+    for (int i = 0; i < 3; ++i)
+        grid->addRow();
+    auto* after = new QLineEdit(&form);
+    auto* lay = new QVBoxLayout(&form);
+    lay->addWidget(grid);
+    lay->addWidget(after);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto* table = grid->findChild<QTableWidget*>();
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(table->currentColumn(), 1);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }

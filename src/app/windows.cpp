@@ -1,0 +1,16 @@
+#include "app/windows.h"
+
+#include "costing/ui/fcalcmini.h"
+#include "menu/ui/fmenu.h"
+#include "menu/ui/freal.h"
+#include "menu/ui/frmmenu.h"
+#include "menu/ui/frmrenamemenu.h"
+
+void Register_Program_Windows()
+{
+    Register_fCalcMini();
+    Register_fReal();
+    Register_fMenu();
+    Register_frmRenameMenu();
+    Register_frmMenu();
+}
