@@ -12,6 +12,7 @@
 #include "costing/rollup.h"
 #include "recipes/blread.h"
 #include "gen/largebases.h"
+#include "gen/medians.h"
 #include "platform/db/database.h"
 #include "platform/settings/settings.h"
 #include "platform/dialogs/dialogs.h"
@@ -292,20 +293,6 @@ void BM_Single500(benchmark::State& state)
     }
 }
 
-// Prints as usual and keeps the median real time per iteration of every benchmark, in
-// milliseconds (the machine may be shared: medians of repetitions, not single runs).
-class Keeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ms;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -332,21 +319,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_Part_Composition", BM_Part_Composition)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_Single500", BM_Single500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_Collection500", BM_Collection500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-    Keeper keeper;
-    benchmark::RunSpecifiedBenchmarks(&keeper);
-
-    auto& ms = keeper.ms;
-    const auto ratio = [&](const char* a, const char* b, double limit) {
-        if (!ms.count(a) || !ms.count(b) || ms[b] <= 0)
-            return;
-        const double r = ms[a] / ms[b];
-        std::printf("%-20s / %-20s = %6.2f (%.3f ms / %.3f ms; at most %.1f: %s)\n", a, b, r, ms[a], ms[b], limit,
-                    r <= limit ? "met" : "NOT MET");
-    };
+    // The machine may be shared: medians of repetitions, not single runs.
+    ym::bench::Medians medians;
+    benchmark::RunSpecifiedBenchmarks(&medians);
     std::printf("\n");
-    ratio("BM_Add15_DisplayOff", "BM_Bare15", 3);
-    ratio("BM_Add15_DisplayOn", "BM_Bare15", 3);
-    ratio("BM_Collection500", "BM_Single500", 1.2);
+    medians.ratio("BM_Add15_DisplayOff", "BM_Bare15", 3);
+    medians.ratio("BM_Add15_DisplayOn", "BM_Bare15", 3);
+    medians.ratio("BM_Collection500", "BM_Single500", 1.2);
     benchmark::Shutdown();
     Conn_Reset();
     delete g_world;

@@ -25,9 +25,20 @@ bool Key_Is_Blu(const QString& key) { return kindIs(key, "blu"); }
 bool Key_Is_Mbl(const QString& key) { return kindIs(key, "mbl"); }
 bool Key_Is_Bbl(const QString& key) { return kindIs(key, "bbl"); }
 
+QString Key_Four(int n)
+{
+    if (n < 0 || n > Key_Max)
+        return QString::number(n); // no key holds it; callers refuse such numbers first
+    QString s(4, Qt::Uninitialized);
+    QChar* d = s.data();
+    for (int i = 3; i >= 0; --i, n /= 10)
+        d[i] = QLatin1Char(char('0' + n % 10));
+    return s;
+}
+
 QString Menu_Key(int menu)
 {
-    return QStringLiteral("mmn") + QString::number(menu).rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("mmn") + Key_Four(menu);
 }
 
 int Menu_Count(const Composition& c)

@@ -19,6 +19,8 @@ bool Key_Is_Bbl(const QString& key); // a recipe collection
 
 // A number of a key as four digits; keys hold positions up to this.
 inline constexpr int Key_Max = 9999;
+// n (0..Key_Max) as four digits with leading zeros.
+QString Key_Four(int n);
 // The key of a menu node ("mmn" + index).
 QString Menu_Key(int menu);
 

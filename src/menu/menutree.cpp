@@ -10,14 +10,11 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
+#include <QStringBuilder>
+
 namespace {
 
-const QString kThree = QStringLiteral("   [");
-
-QString four(int n)
-{
-    return QString::number(n).rightJustified(4, QLatin1Char('0'));
-}
+const QLatin1String kThree("   [");
 
 qint32 codeOf(const clsProds& line)
 {
@@ -62,28 +59,36 @@ QString productText(const clsProds& line)
 
 } // namespace
 
+// The texts are made in one piece (QStringBuilder): a rebuild makes thousands of them.
 QString Menu_Dish_Text(const QString& name, double price, const QString& yield)
 {
-    return name + QStringLiteral(" [") + ym::formatNumber(price, 2) + QStringLiteral("] [") + yield + QLatin1Char(']');
+    return name % QLatin1String(" [") % ym::formatNumber(price, 2) % QLatin1String("] [") % yield % QLatin1Char(']');
 }
 
 QString Menu_Product_Text(const QString& name, double cost, const QString& amount)
 {
-    return name + kThree + ym::formatNumber(cost, 3) + QLatin1Char(']') + kThree + amount + QLatin1Char(']');
+    return name % kThree % ym::formatNumber(cost, 3) % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
 }
 
 Menu_Tree Menu_Tree_Build(Composition& c)
 {
+    // One pass that changes no setting: the VAT and the piece rules are read once.
+    const Price_Session prices;
+    const Perevod_Session pieces;
     Menu_Tree tree;
     QVector<Menu_Tree_Node>& nodes = tree.nodes;
     const bool totals = Opt_On(opt::bShowPriceMenu);
     const bool roundYield = Opt_On(opt::bOutInMenu);
     const int last = c.Menu_Sostav.UBound();
+    qsizetype expected = Menu_Count(c);
+    for (int n = 1; n <= last; ++n)
+        expected += 2 + c.Menu_Sostav(n).Count(); // a dish, its lines and at most one group
+    nodes.reserve(expected);
     for (int i = 1; i <= Menu_Count(c); ++i) {
         const int menuNode = int(nodes.size());
         const QString name = Menu_Name(c, i);
         nodes.append({Menu_Key(i), name, Img_Page, -1});
-        const QString menu = four(i);
+        const QString menu = Key_Four(i);
         // Groups of this menu: names and node indexes, in the order of their first dish.
         QStringList groups;
         QVector<int> groupNodes;
@@ -105,13 +110,13 @@ Menu_Tree Menu_Tree_Build(Composition& c)
                     g = groups.size();
                     groups.append(group);
                     groupNodes.append(int(nodes.size()));
-                    nodes.append({QStringLiteral("smn") + menu + four(int(g) + 1), group, Img_Group, menuNode});
+                    nodes.append({QLatin1String("smn") % menu % Key_Four(int(g) + 1), group, Img_Group, menuNode});
                 }
                 double rounded = 0;
                 ym::parseNumber(ym::formatNumber(price, 2), rounded);
                 total += rounded;
                 const int dishNode = int(nodes.size());
-                const QString dishKey = QStringLiteral("blu") + menu + four(n);
+                const QString dishKey = QLatin1String("blu") % menu % Key_Four(n);
                 nodes.append({dishKey, text, Img_Dish, groupNodes[g]});
                 if (n == last)
                     tree.lastDishKey = dishKey;
@@ -120,11 +125,11 @@ Menu_Tree Menu_Tree_Build(Composition& c)
                                 QString(), QString(), 0);
                     continue;
                 }
-                const QString prefix = QStringLiteral("pro") + four(n);
+                const QString prefix = QLatin1String("pro") % Key_Four(n);
                 for (int k = 1; k <= lines.Count(); ++k) {
                     try {
                         const QString product = productText(*lines.Item(k)->clsProds());
-                        nodes.append({prefix + four(k), product, Img_Page, dishNode});
+                        nodes.append({prefix % Key_Four(k), product, Img_Page, dishNode});
                     } catch (const ym::VbError&) {
                         // This line is left out; the others are shown.
                     }

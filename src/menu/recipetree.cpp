@@ -15,11 +15,6 @@ namespace {
 const QString kYieldMark = QStringLiteral("     [");
 const QString kMainBase = QStringLiteral("bl_base.mdb");
 
-QString four(int n)
-{
-    return QString::number(n).rightJustified(4, QLatin1Char('0'));
-}
-
 QString suffixOf(const QString& key)
 {
     const QString file = Bl_Key_File(key);
@@ -69,7 +64,7 @@ QVector<Bl_Node> collections(const QString& suffix)
         const ym::db::Field name = q.field(r - 1, "BD_Name");
         if (name.isNull())
             ym::raise(ym::errInvalidNull, QStringLiteral("У сборника рецептур в строке %1 нет названия.").arg(r));
-        nodes.append({QStringLiteral("bbl0001") + four(r) + suffix, name.text(), Img_Collection});
+        nodes.append({QStringLiteral("bbl0001") + Key_Four(r) + suffix, name.text(), Img_Collection});
     }
     return nodes;
 }
@@ -190,7 +185,7 @@ QVector<Bl_Node> readNodes(const QString& key, const QString& query, const QVari
 
 QVector<Bl_Node> Bl_Tree_Dishes(const QString& collectionKey)
 {
-    const QString prefix = QStringLiteral("blu") + four(Bl_Key_Row(collectionKey));
+    const QString prefix = QStringLiteral("blu") + Key_Four(Bl_Key_Row(collectionKey));
     const QString suffix = suffixOf(collectionKey);
     // A header without a dish name names no dish and is not listed.
     const QString query = QStringLiteral("SELECT l1, l2 FROM %1 WHERE l15 LIKE '*bld*' AND l1 IS NOT NULL ORDER BY l1");
@@ -199,14 +194,14 @@ QVector<Bl_Node> Bl_Tree_Dishes(const QString& collectionKey)
                          for (int d = 1; d <= n; ++d) {
                              const QString text = q.field(d - 1, "l1").text() + kYieldMark +
                                                   textOf(q.field(d - 1, "l2")) + QLatin1Char(']');
-                             nodes.append({prefix + four(d) + suffix, text, Img_Dish});
+                             nodes.append({prefix + Key_Four(d) + suffix, text, Img_Dish});
                          }
                      });
 }
 
 QVector<Bl_Node> Bl_Tree_Products(const QString& dishKey, const QString& dishText)
 {
-    const QString prefix = QStringLiteral("pro") + four(Bl_Key_Row(dishKey)) + dishKey.mid(7, 4);
+    const QString prefix = QStringLiteral("pro") + Key_Four(Bl_Key_Row(dishKey)) + dishKey.mid(7, 4);
     const QString suffix = QLatin1Char('_') + Bl_Key_File(dishKey);
     return readNodes(dishKey, QStringLiteral("SELECT l18, l21 FROM %1 WHERE l1 = ? AND l15 LIKE 'pro*' ORDER BY rowid"),
                      {Bl_Dish_Name(dishText)}, [&](const Collection&, const Rec_Rows& q, QVector<Bl_Node>& nodes) {
@@ -216,7 +211,7 @@ QVector<Bl_Node> Bl_Tree_Products(const QString& dishKey, const QString& dishTex
                              double v = 0;
                              const QString shown = ym::parseStoredNumber(netto, v) ? ym::formatNumber(v, 3) : netto;
                              const QString text = textOf(q.field(p - 1, "l21")) + kYieldMark + shown + QLatin1Char(']');
-                             nodes.append({prefix + four(p) + suffix, text, Img_Page});
+                             nodes.append({prefix + Key_Four(p) + suffix, text, Img_Page});
                          }
                      });
 }

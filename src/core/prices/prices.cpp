@@ -77,6 +77,7 @@ struct SessionValues {
     QHash<qint32, double> koef;
     QHash<qint32, double> outletNac;
     std::optional<double> globalNac;
+    std::optional<double> vat;
 };
 SessionValues g_session;
 
@@ -100,6 +101,15 @@ double globalNac()
     if (!g_session.globalNac)
         g_session.globalNac = Get_GlobalNac();
     return *g_session.globalNac;
+}
+
+double vatPercent()
+{
+    if (g_session.depth == 0)
+        return Vat_Percent();
+    if (!g_session.vat)
+        g_session.vat = Vat_Percent();
+    return *g_session.vat;
 }
 
 } // namespace
@@ -219,7 +229,7 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     s = ym::checkedResult(s);
     if (markup != 0)
         s = raised(s, markup);
-    if (const double vat = Vat_Percent(); vat != 0)
+    if (const double vat = vatPercent(); vat != 0)
         s = raised(s, vat);
     return s;
 }

@@ -526,26 +526,30 @@ void frmMenu::Generate_Tree_Menu()
     Regenerating = true;
     trvMenu->setUpdatesEnabled(false);
     trvMenu->clear();
+    Menu_Tree t;
     try {
-        const Menu_Tree t = Menu_Tree_Build(Comp());
-        QVector<Node> made(t.nodes.size(), nullptr);
-        for (int i = 0; i < t.nodes.size(); ++i) {
-            const Menu_Tree_Node& n = t.nodes[i];
-            try {
-                if (n.parent < 0)
-                    made[i] = trvMenu->addRoot(n.key, n.text, n.image);
-                else if (made[n.parent])
-                    made[i] = trvMenu->addChild(made[n.parent], n.key, n.text, n.image);
-            } catch (const ym::VbError&) {
-                // A node that cannot be added is missing, with its children.
-            }
-        }
-        LastDishNode = t.lastDishKey;
+        t = Menu_Tree_Build(Comp());
     } catch (const ym::VbError&) {
-        // The rebuild ends with what it has.
+        // The rebuild shows what it has: the tree stays empty.
     }
+    trvMenu->beginBatch(int(t.nodes.size()));
+    QVector<Node> made(t.nodes.size(), nullptr);
+    for (int i = 0; i < t.nodes.size(); ++i) {
+        const Menu_Tree_Node& n = t.nodes[i];
+        try {
+            if (n.parent < 0)
+                made[i] = trvMenu->addRoot(n.key, n.text, n.image);
+            else if (made[n.parent])
+                made[i] = trvMenu->addChild(made[n.parent], n.key, n.text, n.image);
+        } catch (const ym::VbError&) {
+            // A node that cannot be added is missing, with its children.
+        }
+    }
+    trvMenu->endBatch();
+    LastDishNode = t.lastDishKey;
     Regenerating = false;
-    for (int i = 1; i <= trvMenu->nodeCount(); ++i) {
+    // The branches the user opened open again; the others stay as made, collapsed.
+    for (int i = 1; !m_expandState.isEmpty() && i <= trvMenu->nodeCount(); ++i) {
         Node n = trvMenu->node(i);
         if (Tree::childCount(n) > 0 && ShowExpandByKey(Tree::key(n)))
             Tree::setExpanded(n, true);
