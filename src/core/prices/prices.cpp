@@ -94,22 +94,24 @@ double remembered(QHash<qint32, double>& values, qint32 id, Read read)
     return v;
 }
 
-double globalNac()
+// A setting read once in a session, at every call outside one.
+double rememberedSetting(std::optional<double>& kept, double (*read)())
 {
     if (g_session.depth == 0)
-        return Get_GlobalNac();
-    if (!g_session.globalNac)
-        g_session.globalNac = Get_GlobalNac();
-    return *g_session.globalNac;
+        return read();
+    if (!kept)
+        kept = read();
+    return *kept;
+}
+
+double globalNac()
+{
+    return rememberedSetting(g_session.globalNac, Get_GlobalNac);
 }
 
 double vatPercent()
 {
-    if (g_session.depth == 0)
-        return Vat_Percent();
-    if (!g_session.vat)
-        g_session.vat = Vat_Percent();
-    return *g_session.vat;
+    return rememberedSetting(g_session.vat, Vat_Percent);
 }
 
 } // namespace
