@@ -490,13 +490,14 @@ ym::db::Field Fld(const char* name)
     return fieldOf(name);
 }
 
-void Fld_Set(const QString& name, const QVariant& value)
+bool Fld_Set(const QString& name, const QVariant& value)
 {
     Conn_Obj* c = resolve();
     if (!c)
-        return;
+        return false;
     try {
         result(*c).setValue(name, value);
+        return true;
     } catch (const ym::VbError&) {
         QString text;
         try {
@@ -506,6 +507,7 @@ void Fld_Set(const QString& name, const QVariant& value)
         }
         Err_Message(QStringLiteral("Ошибка записи значения в ячейку: ") + name + QStringLiteral("\rзначение: ") + text,
                     QString(), QString(), 0);
+        return false;
     }
 }
 

@@ -80,8 +80,9 @@ bool Rec_FindFirst(const QString& criteria, const QVariantList& params = {});
 // The named field of the current record; a missing field raises only when its value is used.
 ym::db::Field Fld(const QString& name);
 ym::db::Field Fld(const char* name); // the same, for a literal name
-// Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message.
-void Fld_Set(const QString& name, const QVariant& value);
+// Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message and told by
+// false, so that a caller writing several rows as one change can undo them.
+bool Fld_Set(const QString& name, const QVariant& value);
 void Rec_Edit();
 void Rec_Update();
 void Rec_AddNew();

@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "platform/settings/settings.h"
 #include "recipes/model/composition.h"
+#include "support/print.h"
 #include "support/db_fixture.h"
 
 #include <gtest/gtest.h>

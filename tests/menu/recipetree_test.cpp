@@ -3,6 +3,7 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "support/print.h"
 #include "support/prices_bases.h"
 
 #include <QDir>

@@ -6,10 +6,14 @@
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
 #include "core/ui/qtentry.h"
+#include "core/margin.h"
+#include "menu/adding.h"
 #include "menu/menumodel.h"
 #include "menu/menutree.h"
 #include "menu/outlets/ui/realist.h"
+#include "menu/outlets/outlets.h"
 #include "menu/recipetree.h"
+#include "menu/storage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/find.h"
 #include "platform/ui/listview.h"
@@ -193,6 +197,8 @@ void frmMenu::buildControls()
     tsMenu->addTab(prodsPage, QStringLiteral("Продукты"));
     tsMenu->tabBar()->setTabData(0, QStringLiteral("menu"));
     tsMenu->tabBar()->setTabData(1, QStringLiteral("prods"));
+    lProds->addColumn(QStringLiteral("name"), QStringLiteral("Блюдо/изделие"), Twips(4000));
+    lProds->addColumn(QStringLiteral("count"), QStringLiteral("Кол-во"), Twips(1500), 2);
     lblMenu->setBuddy(trvMenu);
 
     // The places of the old layout: the date row on top, the recipe tree and the tab strip
@@ -235,6 +241,20 @@ void frmMenu::buildControls()
     connect(cBaseCalc, &QPushButton::clicked, this,
             [this] { guarded("cBaseCalc_Click", [this] { cBaseCalc_Click(); }); });
     connect(cmdDel, &QPushButton::clicked, this, [this] { guarded("cmdDel_Click", [this] { cmdDel_Click(); }); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded("cmdAdd_Click", [this] { cmdAdd_Click(); }); });
+    connect(cmdReadMenu, &QPushButton::clicked, this,
+            [this] { guarded("cmdReadMenu_Click", [this] { cmdReadMenu_Click(); }); });
+    connect(tsMenu, &QTabWidget::currentChanged, this, [this] { guarded("tsMenu_Click", [this] { tsMenu_Click(); }); });
+    connect(lProds, &ym::ui::ListView::doubleClicked, this,
+            [this] { guarded("lProds_DblClick", [this] { lProds_DblClick(); }); });
+    connect(lProds, &ym::ui::ListView::keyDown, this, [this](QKeyEvent* e) {
+        if (ym::entry::keyAscii(*e) != 13)
+            return;
+        lProds->consumeKey();
+        guarded("lProds_DblClick", [this] { lProds_DblClick(); });
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{txtOut, tMarg, tMargR, cboMenu})
+        w->installEventFilter(this);
     connect(cUp, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(false); }); });
     connect(cDown, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(true); }); });
 
@@ -321,6 +341,7 @@ bool frmMenu::Confirm_Replace()
 
 bool frmMenu::Save_All()
 {
+    SaveAllMenuToBase();
     return !Unsaved();
 }
 
@@ -328,6 +349,8 @@ bool frmMenu::Save_All()
 
 void frmMenu::cboReal_Click()
 {
+    if (cboReal->currentIndex() >= 0)
+        Load_Menu_Dates();
     Mouse_Wait(true);
 }
 
@@ -395,6 +418,7 @@ void frmMenu::trvBl_NodeClick()
     Node n = trvBl->selected();
     if (!n)
         return;
+    ShowMarg();
     if (isBB(n)) {
         if (Tree::childCount(n) == 0)
             for (const Bl_Node& d : Bl_Tree_Dishes(Tree::key(n)))
@@ -687,4 +711,348 @@ void Register_frmMenu()
         w->Form_Load();
         return w.release();
     });
+}
+
+// --- Keys of the boxes, the column widths ----------------------------------------------------
+
+bool frmMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == cboMenu) {
+                if (cboMenu->currentIndex() >= 0)
+                    guarded("cmdReadMenu_Click", [this] { cmdReadMenu_Click(); });
+                return true;
+            }
+            if (watched == txtOut || watched == tMarg || watched == tMargR) {
+                bool taken = false;
+                guarded("KeyPress", [&] { taken = boxEnter(static_cast<QWidget*>(watched)); });
+                return taken;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut && (watched == tMarg || watched == tMargR)) {
+        // The focus leaving the box inside the window, not for a popup or another window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            guarded("LostFocus", [&] { Store_Marg(watched == tMargR); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmMenu::boxEnter(QWidget* box)
+{
+    QWidget* next = box == txtOut ? static_cast<QWidget*>(tMarg) : box == tMarg ? static_cast<QWidget*>(tMargR) : nullptr;
+    if (next && next->isVisible() && next->isEnabled()) {
+        next->setFocus();
+        return true;
+    }
+    cmdAdd_Click();
+    trvBl->setFocus();
+    return true;
+}
+
+void frmMenu::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The portions list's two columns share its width, two thirds for the names.
+    const int w = lProds->width() * Twips_Per_Pixel;
+    lProds->setColumnWidth(1, qMax(Twips(600), Twips(w / 3 * 2 - 200)));
+    lProds->setColumnWidth(2, qMax(Twips(600), Twips(w / 3 - 200)));
+}
+
+// --- Adding ------------------------------------------------------------------------------------
+
+void frmMenu::cmdAdd_Click()
+{
+    const Node target = trvMenu->selected();
+    if (!target) {
+        MsgBox(QStringLiteral("Необходимо выделить область вставки"), ym::ui::vbInformation, kTitle);
+        Button();
+        return;
+    }
+    Node n = trvBl->selected();
+    if (isPro(n)) {
+        n = Tree::parentNode(n);
+        trvBl->select(n);
+    }
+    if (n && !Key_Is_Blu(Tree::key(n))) {
+        Add_All_Rec_To_Menu();
+        return;
+    }
+    const int menu = menuOf(target);
+    if (!n) {
+        // Nothing chosen to add: nothing happens.
+    } else if (menu == 0) {
+        MsgBox(QStringLiteral("Не установлено меню!"), ym::ui::vbOKOnly);
+    } else if (Menu_Dish_Count(Comp()) >= Key_Max) {
+        MsgBox(QStringLiteral("В меню уже %1 рецептур: больше добавить нельзя.").arg(Key_Max), ym::ui::vbExclamation,
+               kTitle);
+    } else if (const double markup = Menu_Markup(tMarg->text(), menu, Menu_Name(Comp(), menu)); markup < -100) {
+        MsgBox(QStringLiteral("Наценка не может быть меньше -100 %."), ym::ui::vbExclamation, kTitle);
+    } else if (const qint32 outlet = Get_Real_ID(cboReal); outlet >= 0) {
+        try {
+            if (Menu_Add_Dish(Comp(), menu, Tree::key(n), Tree::text(n), txtOut->text(), markup,
+                              Menu_Rub_Markup(tMargR->text()), outlet))
+                m_unsaved = true;
+        } catch (const ym::VbError& e) {
+            MsgBox(QStringLiteral("Рецептура не добавлена:\r") + e.description(), ym::ui::vbExclamation, kTitle);
+        }
+        if (RebuildTree && m_bulk == 0) {
+            Generate_Tree_Menu();
+            if (Node last = trvMenu->node(LastDishNode))
+                trvMenu->select(last);
+        }
+    }
+    Button();
+}
+
+void frmMenu::Add_All_Rec_To_Menu()
+{
+    Node n = trvBl->selected();
+    if (!n)
+        return;
+    // A collection never opened lists its dishes first.
+    if (isBB(n) && Tree::childCount(n) == 0)
+        for (const Bl_Node& d : Bl_Tree_Dishes(Tree::key(n)))
+            trvBl->addChild(n, d.key, d.text, d.image);
+    const QString key = Tree::key(n);
+    Tree::setExpanded(n, true);
+    ++m_bulk;
+    const int count = Tree::childCount(n);
+    for (int i = 1; i <= count; ++i) {
+        trvBl->select(Tree::child(trvBl->node(key), i));
+        cmdAdd_Click();
+    }
+    trvBl->select(trvBl->node(key));
+    // The tree is rebuilt once, after the last dish of the outermost collection or base.
+    if (--m_bulk == 0) {
+        RebuildTree = true;
+        Generate_Tree_Menu();
+        if (Node last = trvMenu->node(LastDishNode))
+            trvMenu->select(last);
+        Button();
+    }
+}
+
+// --- Remembered mark-ups -----------------------------------------------------------------------
+
+bool frmMenu::recipeOf(Node n, QString& dish, QString& group, QString& base) const
+{
+    if (isPro(n))
+        n = Tree::parentNode(n);
+    if (!n || !Key_Is_Blu(Tree::key(n)))
+        return false;
+    dish = Bl_Dish_Name(Tree::text(n));
+    group = Tree::text(Tree::parentNode(n));
+    base = Bl_Key_File(Tree::key(n));
+    return true;
+}
+
+void frmMenu::ShowMarg()
+{
+    QString dish, group, base;
+    if (!recipeOf(trvBl->selected(), dish, group, base))
+        return;
+    tMarg->setText(ym::numberText(Get_Margin(dish, group, base)));
+    tMargR->setText(ym::numberText(Get_Margin_R(dish, group, base)));
+}
+
+void frmMenu::Store_Marg(bool rub)
+{
+    double value = 0;
+    QString dish, group, base;
+    if (!ym::parseNumber((rub ? tMargR : tMarg)->text(), value) || !recipeOf(trvBl->selected(), dish, group, base))
+        return;
+    if (rub)
+        Save_Margin_R(value, dish, group, base);
+    else
+        Save_Margin(value, dish, group, base);
+}
+
+// --- Portions --------------------------------------------------------------------------------
+
+void frmMenu::tsMenu_Click()
+{
+    if (tsMenu->currentIndex() != 1)
+        return;
+    Prods_Show();
+    lProds->setFocus();
+}
+
+void frmMenu::Prods_Show()
+{
+    lProds->clear();
+    for (int i = 1; i <= Menu_Count(Comp()); ++i) {
+        const auto list = Comp().Menu_Rations(i).colBludo();
+        if (list->Count() == 0)
+            continue;
+        lProds->addRow(QStringLiteral("mn%1").arg(i), Menu_Name(Comp(), i));
+        for (int j = 1; j <= list->Count(); ++j) {
+            const auto d = list->Item(j)->clsProds();
+            const int r = lProds->addRow(QStringLiteral("bl%1_%2").arg(i).arg(j), d->FullName());
+            lProds->setText(r, 2, d->Num_Norm());
+        }
+    }
+}
+
+void frmMenu::setPortions(int row, const QString& text)
+{
+    const QStringList at = lProds->rowKey(row).mid(2).split(QLatin1Char('_'));
+    if (at.size() != 2)
+        return;
+    Comp().Menu_Rations(at[0].toInt()).colBludo()->Item(at[1].toInt())->clsProds()->Num_Norm(text);
+    lProds->setText(row, 2, text);
+}
+
+void frmMenu::lProds_DblClick()
+{
+    const int row = lProds->selectedRow();
+    if (row == 0)
+        return;
+    const std::optional<QString> answer =
+        ym::ui::InputBox(QStringLiteral("Введите количество порций:"), QStringLiteral("Расчет продуктов"), QStringLiteral("1"));
+    if (!answer) // cancelled: the portions stay
+        return;
+    double number = 0;
+    if (!ym::parseNumber(*answer, number) || number <= 0) {
+        MsgBox(QStringLiteral("Количество порций должно быть числом больше нуля."), ym::ui::vbExclamation,
+               QStringLiteral("Расчет продуктов"));
+        return;
+    }
+    const QString text = ym::numberText(number);
+    if (lProds->rowKey(row).startsWith(QLatin1String("mn"))) {
+        for (int r = row + 1; r <= lProds->rows() && !lProds->rowKey(r).startsWith(QLatin1String("mn")); ++r)
+            setPortions(r, text);
+    } else {
+        setPortions(row, text);
+    }
+    m_unsaved = true;
+    lProds->setFocus();
+}
+
+// --- Stored menus ------------------------------------------------------------------------------
+
+bool frmMenu::SaveMenuToBase(QDate& datDate, qint32 lngKodReal, int lngKodMenu)
+{
+    Mouse_Wait(false);
+    const QString name = Menu_Name(Comp(), lngKodMenu);
+    const QString day = datDate.toString(QStringLiteral("dd.MM.yyyy"));
+    bool stored = false;
+    try {
+        if (Menu_Is_Stored(datDate, lngKodReal, name) &&
+            MsgBox(name + QStringLiteral(" на ") + day + QStringLiteral("\r уже существует в базе.\r Удалить его?"),
+                   ym::ui::vbQuestion | ym::ui::vbYesNo, QStringLiteral("Удаление меню")) == ym::ui::vbNo) {
+            Mouse_Wait(true);
+            return false;
+        }
+        Menu_Store(Comp(), lngKodMenu, datDate, lngKodReal);
+        stored = true;
+    } catch (const ym::VbError& e) {
+        Mouse_Wait(true);
+        MsgBox(QStringLiteral("Меню «%1» на %2 не сохранено:\r%3\rСохранённое меню осталось прежним.")
+                   .arg(name, day, e.description()),
+               ym::ui::vbCritical, kTitle);
+    }
+    Mouse_Wait(true);
+    return stored;
+}
+
+void frmMenu::SaveAllMenuToBase()
+{
+    QDate day = dtpDate->date();
+    const qint32 outlet = cboReal->currentIndex() >= 0 ? Get_Real_ID(cboReal) : -1;
+    if (outlet < 0) {
+        MsgBox(QStringLiteral("Не выбрана точка реализации: меню не сохранено."), ym::ui::vbExclamation, kTitle);
+        return;
+    }
+    bool all = true;
+    for (int k = 1; k <= Menu_Count(Comp()); ++k) {
+        if (Menu_Has_Rows(Comp(), k))
+            all = SaveMenuToBase(day, outlet, k) && all;
+        else
+            MsgBox(QStringLiteral("В меню: ") + Menu_Name(Comp(), k) + QStringLiteral("\rнет рецептур"),
+                   ym::ui::vbInformation, kTitle);
+    }
+    if (all)
+        m_unsaved = false;
+    Button();
+}
+
+void frmMenu::Load_Menu_Dates()
+{
+    Mouse_Wait(false);
+    Show_Mess(QStringLiteral("Загрузка дат..."));
+    cboMenu->clear(); // an outlet without stored menus lists none, not another's
+    if (cboReal->currentIndex() >= 0) {
+        const qint32 outlet = Get_Real_ID(cboReal);
+        if (outlet >= 0) {
+            cboMenu->addItems(Menu_Stored_Days(outlet));
+            cboMenu->setCurrentIndex(-1);
+        }
+    }
+    Mouse_Wait(true);
+    Show_Mess(QStringLiteral("Загрузка дат...OK"));
+}
+
+void frmMenu::MenuReadNames(const QDate& datDate, qint32 lngKodReal)
+{
+    Saved_Menu_Names = Menu_Stored_Names(datDate, lngKodReal);
+    if (Saved_Menu_Names.isEmpty())
+        Saved_Menu_Names = QStringList{QString()};
+}
+
+int frmMenu::GetIDMenuGromName(const QString& strNameMenu) const
+{
+    const auto find = [this](const QString& name) {
+        for (int i = 1; i <= Menu_Count(Comp()); ++i)
+            if (Menu_Name(Comp(), i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    // A menu's own name first, even one holding "["; then a node caption without its total.
+    int i = find(strNameMenu);
+    const qsizetype bracket = strNameMenu.indexOf(QLatin1String(" ["));
+    if (i < 0 && bracket > 0)
+        i = find(strNameMenu.left(bracket));
+    return i;
+}
+
+void frmMenu::ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName)
+{
+    const int menu = GetIDMenuGromName(strName);
+    if (menu > 0)
+        Menu_Load(Comp(), menu, datDate, lngKodReal, strName);
+}
+
+void frmMenu::cmdReadMenu_Click()
+{
+    if (cboMenu->currentIndex() < 0 || cboMenu->currentText().isEmpty())
+        return;
+    const QString text = cboMenu->currentText();
+    const QDate day = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    const qint32 outlet = Get_Real_ID(cboReal);
+    if (!day.isValid()) {
+        MsgBox(QStringLiteral("«%1» не дата: меню не загружено.").arg(text), ym::ui::vbExclamation, kTitle);
+    } else if (outlet >= 0) {
+        MenuReadNames(day, outlet);
+        const QStringList names = Saved_Menu_Names.value(0).isEmpty() ? QStringList() : Saved_Menu_Names;
+        if (!names.isEmpty() && Confirm_Replace()) {
+            Menu_Reset(Comp(), names);
+            lProds->clear();
+            try {
+                for (int i = 1; i <= names.size(); ++i)
+                    Menu_Load(Comp(), i, day, outlet, names[i - 1]);
+            } catch (const ym::VbError& e) {
+                MsgBox(e.description(), ym::ui::vbExclamation, kTitle);
+            }
+            m_unsaved = false;
+            Generate_Tree_Menu();
+            tsMenu_Click();
+            if (trvMenu->nodeCount() > 0)
+                trvMenu->select(trvMenu->node(1));
+            dtpDate->setDate(day);
+        }
+    }
+    Button();
 }

@@ -14,6 +14,7 @@
 
 class Composition;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,45 @@ public:
     // Loads the product lines of the selected dish once.
     void Show_Spis_Prod();
 
+    // --- Adding.
+    // ">": puts the recipe selected in the recipe tree (a dish, or every dish under a
+    // collection or base) into the menu of the node selected in the composed-menu tree, with
+    // the yield and mark-ups of the boxes.
+    void cmdAdd_Click();
+    void Add_All_Rec_To_Menu();
+
+    // --- Remembered mark-ups of the recipe selected in the recipe tree.
+    // Shows them in the mark-up boxes.
+    void ShowMarg();
+    // Stores the number of a mark-up box (roubles with rub) for the selected recipe.
+    void Store_Marg(bool rub);
+
+    // --- Portions.
+    // The tab strip's choice: the composed-menu tree, or the portions list filled anew.
+    void tsMenu_Click();
+    // Fills the portions list from the composition.
+    void Prods_Show();
+    // Asks the portions of the selected dish row, or of every dish of a menu row.
+    void lProds_DblClick();
+
+    // --- Stored menus.
+    // Stores one menu for the day and outlet, asking before it replaces a stored one. True when
+    // it was stored; a failure is reported and leaves the stored menu as it was.
+    bool SaveMenuToBase(QDate& datDate, qint32 lngKodReal, int lngKodMenu);
+    // Stores every menu that has dishes for the outlet and day shown.
+    void SaveAllMenuToBase();
+    // Lists the days with menus stored for the outlet chosen.
+    void Load_Menu_Dates();
+    // Replaces the composition by the menus stored for the chosen day.
+    void cmdReadMenu_Click();
+    // The names of the menus stored for the day and outlet, into Saved_Menu_Names.
+    void MenuReadNames(const QDate& datDate, qint32 lngKodReal);
+    // The index of the menu of that name (letter case aside), or whose node caption it is (the
+    // name, a blank and a bracketed total); -1 when none. The text is not changed.
+    int GetIDMenuGromName(const QString& strNameMenu) const;
+    // Appends the stored menu of that name to the composition's menu of the same name.
+    void ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName);
+
     // --- The composed-menu tree.
     // The menus as bare nodes, the first selected.
     void Prepare_Tree_Menu();
@@ -92,7 +132,7 @@ public:
     // Before the composition is closed or replaced: with unsaved dishes asks whether to save
     // (Yes saves, No drops, Cancel stays). False when the composition must stay.
     bool Confirm_Replace();
-    // Saving hook until the stored menus exist: true when every menu with dishes was stored.
+    // Saves every menu with dishes: true when all were stored.
     bool Save_All();
 
     // After the costing base was switched: its outlets and stored dates, an empty composition.
@@ -148,6 +188,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -161,9 +203,15 @@ private:
     // The menu of a node of the composed-menu tree: the index in its menu node's key; 0 when
     // the node has no menu node above it or the index names no menu.
     int menuOf(Node n) const;
+    // The recipe of a recipe-tree dish or product node: dish name, collection, base file.
+    bool recipeOf(Node n, QString& dish, QString& group, QString& base) const;
+    // Enter in a box of the adding road: on to the next box, or the add from the last one.
+    bool boxEnter(QWidget* box);
+    void setPortions(int row, const QString& text);
 
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
+    int m_bulk = 0; // collections being added: one rebuild after the outermost
 };
 
 // Registers the window with the main window's command "Menu" (F5).

@@ -276,11 +276,13 @@ void Database::transaction(const std::function<void()>& body)
     execute(QStringLiteral("SAVEPOINT ym_tx"));
     try {
         body();
+        // The commit itself may fail (another program reads the base): then nothing is kept
+        // either, and the connection is out of the transaction.
+        execute(QStringLiteral("RELEASE ym_tx"));
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
         throw;
     }
-    execute(QStringLiteral("RELEASE ym_tx"));
 }
 
 QString Database::attach(const QString& path)

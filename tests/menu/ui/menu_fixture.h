@@ -3,20 +3,15 @@
 // recipe base in the additional folder), its kinds "Завтрак", "Обед", "Ужин" loaded, the clock
 // at 15.03.2026.
 #include "support/prices_bases.h"
+#include "support/print.h"
 
 #include "platform/ui/tree.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <ostream>
 
 class frmMenu;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace menutest {
 
