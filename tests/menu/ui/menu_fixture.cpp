@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace menutest {
 
@@ -77,6 +78,26 @@ void MenuWindow::click(frmMenu& f, const char* button)
     auto* b = f.findChild<QAbstractButton*>(QString::fromLatin1(button));
     ASSERT_NE(b, nullptr) << button;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void MenuWindow::choose(frmMenu& f, const QString& key)
+{
+    select(f.trvBl, key);
+    f.trvBl_NodeClick();
+}
+
+void MenuWindow::chooseDish(frmMenu& f, const QString& collection, const QString& name)
+{
+    choose(f, collection);
+    ym::ui::Tree::Node c = f.trvBl->node(collection);
+    for (int i = 1; i <= ym::ui::Tree::childCount(c); ++i) {
+        ym::ui::Tree::Node d = ym::ui::Tree::child(c, i);
+        if (ym::ui::Tree::text(d).startsWith(name + QStringLiteral("     ["))) {
+            choose(f, ym::ui::Tree::key(d));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no dish " << name.toStdString();
 }
 
 QStringList MenuWindow::lines(int menu)

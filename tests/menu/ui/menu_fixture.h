@@ -33,6 +33,10 @@ protected:
     static void click(frmMenu& f, const char* button);
     // Each dish line of menu as "ID name mark-up portions".
     static QStringList lines(int menu);
+    // Selects a recipe-tree node as the user does (its dishes or product lines load); a dish is
+    // named by its collection's key and its name.
+    static void choose(frmMenu& f, const QString& key);
+    static void chooseDish(frmMenu& f, const QString& collection, const QString& name);
 };
 
 } // namespace menutest
