@@ -108,15 +108,7 @@ void setup()
     w->dialogs = std::make_unique<ym::ui::ScriptedDialogs>();
     const ym::bench::LargeBaseFiles files = ym::bench::writeLargeBases(w->dir.filePath(QStringLiteral("DB")), {});
 
-    Read_Start_Settings(); // the defaults: the settings file is new
-    Init_Constants();
-    Path_Bases = w->dir.path();
-    Path_DB = QStringLiteral("DB");
-    Connect_Init();
-    if (ConnectSet(QStringLiteral("db101.mdb"), Tb_Real, true) != 1 ||
-        ConnectSet(QStringLiteral("db011.MDB"), Tb_Prod, true) != 2 ||
-        ConnectSet(QStringLiteral("bl_base.mdb"), Tb_BlBases, true) != 3)
-        ym::raise(3001, QStringLiteral("the large bases did not connect"));
+    ym::bench::connectLargeBases(w->dir.path());
 
     w->calc = std::make_unique<Raw>(files.calc);
     w->bl = std::make_unique<Raw>(files.bl);

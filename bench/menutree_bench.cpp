@@ -2,6 +2,7 @@
 // of 10 menus, for linearity), against filling a bare QTreeWidget with the same nodes and texts.
 // Runs nine interleaved repetitions by default and prints the medians and their ratios.
 #include "core/globals.h"
+#include "gen/composition.h"
 #include "gen/medians.h"
 #include "core/perevod.h"
 #include "core/registry.h"
@@ -28,34 +29,9 @@ namespace {
 
 constexpr int kDishes = 100, kProducts = 15;
 
-// menus x 100 dishes from four collections, 15 product lines each; product 14 is counted in
-// pieces.
 void compose(Composition& c, int menus)
 {
-    QStringList names;
-    for (int i = 1; i <= menus; ++i)
-        names << QStringLiteral("Меню %1").arg(i);
-    Menu_Reset(c, names);
-    c.Menu_Sostav.ReDim(menus * kDishes);
-    int id = 0;
-    for (int m = 1; m <= menus; ++m) {
-        for (int d = 1; d <= kDishes; ++d) {
-            ++id;
-            auto dish = c.Menu_Rations(m).colBludo()->Add()->clsProds();
-            dish->ID(QString::number(id));
-            dish->FullName(QStringLiteral("Блюдо номер %1 с длинным названием").arg(id));
-            dish->out(QStringLiteral("150/50"));
-            dish->SV(20);
-            for (int p = 1; p <= kProducts; ++p) {
-                auto line = c.Menu_Sostav(id).Add()->clsProds();
-                line->Kod(QString::number(p));
-                line->FullName(QStringLiteral("Продукт %1 полное название").arg(p));
-                line->Brutto(10.5 * p);
-                line->En(0.37 * p);
-                line->ID(QStringLiteral("Сборник %1").arg(d % 4 + 1));
-            }
-        }
-    }
+    ym::bench::composeMenus(c, menus, kDishes, kProducts);
 }
 
 struct World {
@@ -124,15 +100,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Nine repetitions, interleaved so that a busy machine slows every figure alike, unless the
-    // command line asks otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    ym::bench::initialize(argc, argv);
 
     g_world = new World;
     ym::settings::setStoreFile(g_world->dir.filePath(QStringLiteral("settings.conf")));

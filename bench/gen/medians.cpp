@@ -1,8 +1,20 @@
 #include "gen/medians.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace ym::bench {
+
+void initialize(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+}
 
 void Medians::ReportRuns(const std::vector<Run>& runs)
 {

@@ -8,6 +8,10 @@
 
 namespace ym::bench {
 
+// Initialises the library with nine repetitions, interleaved so that a busy machine slows every
+// figure alike, and aggregates only, unless the command line asks otherwise (a later flag wins).
+void initialize(int argc, char** argv);
+
 class Medians : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;

@@ -9,6 +9,8 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
 
@@ -130,10 +132,18 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
         if (!Fld_Set(QString::fromUtf8(field), value))
             ym::raise(ym::db::errConvert, QStringLiteral("Не записано поле «%1».").arg(QString::fromUtf8(field)));
     };
+    // The register dates, the same on every line of a dish, read once each.
+    QHash<QString, QVariant> dates;
+    const auto date = [&dates](const QString& text) {
+        auto it = dates.constFind(text);
+        if (it == dates.constEnd())
+            it = dates.insert(text, QVariant(ym::cdate(text)));
+        return *it;
+    };
     try {
         db->transaction([&] {
             db->execute(QStringLiteral("DELETE FROM ") + table + kKey, key);
-            Rec_Open(stored, key);
+            Rec_Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 0")); // the rows to add to
             // The optional fields are written where the table has them.
             const auto has = [](const char* field) { return flExist(QString::fromUtf8(field)); };
             const bool sOut = has("sOut"), portions = has("Кол_порц"), composition = has("Хим_состав"),
@@ -163,9 +173,9 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
                     set("Kol", dish.SV());
                     set("Price", p.En());
                     if (approved && !p.ID_Prod().isEmpty())
-                        set("Дата_Утв", p.ID_Prod());
+                        set("Дата_Утв", date(p.ID_Prod()));
                     if (made && !p.ID_Price().isEmpty())
-                        set("Дата_Сост", p.ID_Price());
+                        set("Дата_Сост", date(p.ID_Price()));
                     set("Brutto", p.Brutto());
                     set("Netto", p.Netto());
                     set("SN", p.ShortName());

@@ -200,6 +200,10 @@ TEST_F(Storage, AFailingWriteLeavesTheStoredMenuAsItWas)
              sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
          },
          [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); }},
+        // Another program reading: the rows are written, but the commit cannot be made.
+        {"read meanwhile",
+         [&] { sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Menu;", nullptr, nullptr, nullptr); },
+         [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -129,7 +129,47 @@ Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
 Database::~Database()
 {
+    for (const auto& p : std::as_const(m_prepared))
+        sqlite3_finalize(p.second);
     sqlite3_close_v2(m_db);
+}
+
+namespace {
+constexpr qsizetype kPreparedKept = 16;
+}
+
+Database::Prepared::Prepared(Database& db, const QString& sql, const QVariantList& params) : m_db(db), m_sql(sql)
+{
+    for (qsizetype i = 0; i < db.m_prepared.size(); ++i) {
+        if (db.m_prepared[i].first == sql) {
+            m_stmt = db.m_prepared.takeAt(i).second; // in use: a nested run of the same text prepares its own
+            break;
+        }
+    }
+    if (!m_stmt)
+        m_stmt = prepareStatement(db.m_db, sql);
+    bindAll(m_stmt, params);
+}
+
+Database::Prepared::~Prepared()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_db.m_prepared.prepend({m_sql, m_stmt});
+    while (m_db.m_prepared.size() > kPreparedKept)
+        sqlite3_finalize(m_db.m_prepared.takeLast().second);
+}
+
+bool Database::Prepared::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwSqlite(m_db.m_db, rc);
 }
 
 std::shared_ptr<Database> Database::open(const QString& path)
@@ -203,7 +243,7 @@ QStringList Database::fieldNames(const QString& table) const
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    Statement st(m_db, sql, params);
+    Prepared st(*this, sql, params);
     while (st.step()) {
     }
     return sqlite3_changes(m_db);
@@ -211,8 +251,8 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    Statement st(m_db, sql, params);
-    return st.step() ? st.raw(0) : QVariant();
+    Prepared st(*this, sql, params);
+    return st.step() ? rawValue(st.get(), 0) : QVariant();
 }
 
 namespace {
@@ -273,14 +313,15 @@ void Database::createTable(const TableDef& def)
 
 void Database::transaction(const std::function<void()>& body)
 {
+    const bool outermost = sqlite3_get_autocommit(m_db) != 0;
     execute(QStringLiteral("SAVEPOINT ym_tx"));
     try {
         body();
         // The commit itself may fail (another program reads the base): then nothing is kept
-        // either, and the connection is out of the transaction.
+        // either, and the connection holds no lock afterwards.
         execute(QStringLiteral("RELEASE ym_tx"));
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, outermost ? "ROLLBACK" : "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
         throw;
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ym::db {
 
@@ -99,6 +100,25 @@ public:
 
     // Runs one statement with bound values; returns the number of changed rows.
     int execute(const QString& sql, const QVariantList& params = {});
+
+    // A statement of this base kept prepared for the next run of the same text (the last few
+    // texts are kept), since loops run the same statements again and again. Bound with params
+    // in order; reset and kept again when it ends. execute() and scalar() use it.
+    class Prepared {
+    public:
+        Prepared(Database& db, const QString& sql, const QVariantList& params = {});
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        // True for a row, false when done; throws the layer's failure.
+        bool step();
+        sqlite3_stmt* get() const { return m_stmt; }
+
+    private:
+        Database& m_db;
+        QString m_sql;
+        sqlite3_stmt* m_stmt = nullptr;
+    };
     // First column of the first row, null when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
@@ -120,6 +140,9 @@ private:
     sqlite3* m_db;
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
+    // Prepared statements kept for reuse, the one used last first.
+    QList<QPair<QString, sqlite3_stmt*>> m_prepared;
+    friend class Prepared;
 };
 
 // Registers the program's collation "NOCASE" and LIKE on a raw connection.

@@ -728,8 +728,10 @@ Field Recordset::fieldAt(int i, const QString& name) const
 {
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
-    if (m_mode != EditNone)
+    if (m_mode != EditNone) {
+        pendingKey(i);
         return Field(&m_names[i], [&] { return m_buffer[i]; });
+    }
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
     return currentField(i);
@@ -739,8 +741,10 @@ QVariant Recordset::value(int index) const
 {
     if (index < 0 || index >= fieldCount())
         raise(errNotFound, QStringLiteral("Элемент не найден в этом наборе."));
-    if (m_mode != EditNone)
+    if (m_mode != EditNone) {
+        pendingKey(index);
         return m_buffer[index];
+    }
     if (!current())
         noCurrent();
     return at(m_pos, index);
@@ -825,9 +829,16 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         raise(errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_origins[i].isEmpty())
         raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(m_names[i]));
-    const QVariant stored = toStored(value, ColumnKind(m_kinds[i]));
-    m_buffer[i] = fromStored(stored, ColumnKind(m_kinds[i]));
+    const ColumnKind kind = ColumnKind(m_kinds[i]);
+    QVariant stored = toStored(value, kind);
+    // A date given as one (whole seconds) is what reading its text back would give.
+    const bool asIs = kind == ColumnKind::Date && value.typeId() == QMetaType::QDateTime &&
+                      value.toDateTime().time().msec() == 0;
+    m_buffer[i] = asIs ? value : fromStored(stored, kind);
+    m_storedBuffer[i] = std::move(stored);
     m_dirty[i] = true;
+    if (i == m_autoField)
+        m_keyPending = false;
 }
 
 void Recordset::edit()
@@ -837,6 +848,7 @@ void Recordset::edit()
     if (!current())
         noCurrent();
     m_buffer = rowAt(m_pos);
+    m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
 }
@@ -846,50 +858,67 @@ void Recordset::addNew()
     if (!updatable())
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     m_buffer = QVector<QVariant>(fieldCount());
+    m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
-    if (m_autoField >= 0) {
-        // The key the new record will get, readable before it is stored.
-        QVariant seq;
-        if (m_db->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
-                             .arg(quoteIdentifier(m_schema)))
-                .toInt() > 0)
-            seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(m_schema)),
-                               {m_table});
-        const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
-        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), ColumnKind(m_kinds[m_autoField]));
-    }
+    // The key the new record will get is read when it is first asked for, before it is stored.
+    m_keyPending = m_autoField >= 0;
     m_mode = EditAdd;
 }
 
-void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
+void Recordset::pendingKey(int field) const
 {
-    Statement st(m_db->handle(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(target()), {rowid});
+    if (!m_keyPending || field != m_autoField)
+        return;
+    m_keyPending = false;
+    QVariant seq;
+    if (m_db->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
+                         .arg(quoteIdentifier(m_schema)))
+            .toInt() > 0)
+        seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(m_schema)),
+                           {m_table});
+    const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
+    m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), ColumnKind(m_kinds[m_autoField]));
+}
+
+void Recordset::readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip) const
+{
+    Database::Prepared st(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(target()), {rowid});
     if (!st.step())
         return;
     sqlite3_stmt* s = st.get();
-    QHash<QString, int> columns;
-    for (int c = 0; c < sqlite3_column_count(s); ++c)
-        columns.insert(fold(QString::fromUtf8(sqlite3_column_name(s, c))), c);
-    for (int i = 0; i < fieldCount(); ++i) {
-        if (m_origins[i].isEmpty())
-            continue;
-        const auto c = columns.constFind(fold(m_origins[i]));
-        if (c != columns.constEnd())
-            row[i] = fromStored(st.raw(c.value()), ColumnKind(m_kinds[i]));
+    // Which column of the table each field reads, found once while the table keeps its columns.
+    const int count = sqlite3_column_count(s);
+    if (m_backColumns.size() != fieldCount() || m_backColumnCount != count) {
+        QHash<QString, int> columns;
+        for (int c = 0; c < count; ++c)
+            columns.insert(fold(QString::fromUtf8(sqlite3_column_name(s, c))), c);
+        m_backColumns.assign(size_t(fieldCount()), -1);
+        for (int i = 0; i < fieldCount(); ++i)
+            if (!m_origins[i].isEmpty())
+                m_backColumns[size_t(i)] = columns.value(fold(m_origins[i]), -1);
+        m_backColumnCount = count;
     }
+    for (int i = 0; i < fieldCount(); ++i)
+        if (const int c = m_backColumns[size_t(i)]; c >= 0 && !(skip && (*skip)[i]))
+            row[i] = fromStored(rawValue(s, c), ColumnKind(m_kinds[i]));
 }
 
 void Recordset::update()
 {
     if (m_mode == EditNone)
         raise(errNoUpdate, QStringLiteral("Сохранение без начала правки или добавления записи."));
+    if (m_quotedOrigins.size() != m_origins.size()) {
+        m_quotedOrigins.clear();
+        for (const QString& o : std::as_const(m_origins))
+            m_quotedOrigins.append(quoteIdentifier(o));
+    }
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_dirty[i])
             continue;
-        cols.append(quoteIdentifier(m_origins[i]));
-        values.append(toStored(m_buffer[i], ColumnKind(m_kinds[i])));
+        cols.append(m_quotedOrigins[i]);
+        values.append(m_storedBuffer[i]);
     }
     if (m_mode == EditInProgress) {
         if (!cols.isEmpty()) {
@@ -908,20 +937,33 @@ void Recordset::update()
         if (cols.isEmpty()) {
             m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target()));
         } else {
-            QStringList marks;
-            for (qsizetype i = 0; i < cols.size(); ++i)
-                marks.append(QStringLiteral("?"));
-            m_db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          values);
+            // Rows added one after another write the same fields: the statement is made once.
+            if (m_insertFields != m_dirty) {
+                QStringList marks;
+                for (qsizetype i = 0; i < cols.size(); ++i)
+                    marks.append(QStringLiteral("?"));
+                m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                m_insertFields = m_dirty;
+            }
+            m_db->execute(m_insertSql, values);
         }
         const bool wasEmpty = m_count == 0;
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
+        // What was written is what the row holds; the rest (defaults) is read back, but for a
+        // key of the rowid when nothing else is left.
         QVector<QVariant> row(fieldCount());
-        for (int i = 0; i < fieldCount(); ++i)
-            if (m_origins[i].isEmpty())
+        bool rest = false;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (m_origins[i].isEmpty() || m_dirty[i])
                 row[i] = m_buffer[i];
-        readBack(rowid, row);
+            else if (i != m_autoField)
+                rest = true;
+        }
+        if (rest)
+            readBack(rowid, row, &m_dirty);
+        else if (m_autoField >= 0 && !m_dirty[m_autoField])
+            row[m_autoField] = fromStored(QVariant(qlonglong(rowid)), ColumnKind(m_kinds[m_autoField]));
         m_cells.resize(m_cells.size() + fieldCount());
         setRow(m_count++, row);
         m_rowids.push_back(rowid);
@@ -931,6 +973,7 @@ void Recordset::update()
     }
     m_mode = EditNone;
     m_buffer.clear();
+    m_storedBuffer.clear();
     m_dirty.clear();
 }
 
@@ -938,6 +981,7 @@ void Recordset::cancelUpdate()
 {
     m_mode = EditNone;
     m_buffer.clear();
+    m_storedBuffer.clear();
     m_dirty.clear();
 }
 

@@ -133,7 +133,10 @@ private:
     int lookUp(const QString& name) const;
     Field fieldAt(int index, const QString& name) const;
     Field currentField(int index) const; // of the current record, outside an edit
-    void readBack(qint64 rowid, QVector<QVariant>& row) const;
+    // Reads the stored row into row, but for the fields skip marks.
+    void readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip = nullptr) const;
+    // Reads the key a new record will get, when field is the auto-numbered one not read yet.
+    void pendingKey(int field) const;
     QString target() const; // the quoted source table
 
     std::shared_ptr<Database> m_db;
@@ -149,7 +152,12 @@ private:
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
-    QVector<QVariant> m_buffer; // the record being edited or added
+    mutable QVector<QVariant> m_buffer; // the record being edited or added
+    QVector<QVariant> m_storedBuffer;   // the values written, as they go into the base
+    QStringList m_quotedOrigins;        // the source columns as identifiers, made once
+    QVector<bool> m_insertFields;       // the fields the statement of the last add wrote
+    QString m_insertSql;
+    mutable bool m_keyPending = false;  // the new record's key is not read yet
     QVector<bool> m_dirty;
     QHash<QString, int> m_index; // folded name -> field
 
@@ -186,6 +194,8 @@ private:
     mutable SeenNames<QString> m_seen;
     mutable SeenNames<QByteArray> m_seenUtf8;
     int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
+    mutable std::vector<int> m_backColumns; // the table column each field is read back from
+    mutable int m_backColumnCount = -1;     // the table's column count when they were found
 };
 
 } // namespace ym::db

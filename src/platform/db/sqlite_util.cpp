@@ -7,19 +7,31 @@
 
 namespace ym::db {
 
-Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params) : m_db(db)
+sqlite3_stmt* prepareStatement(sqlite3* db, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK)
         throwSqlite(db, rc);
-    if (params.size() > sqlite3_bind_parameter_count(m_stmt)) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
+    return stmt;
+}
+
+void bindAll(sqlite3_stmt*& stmt, const QVariantList& params)
+{
+    if (params.size() > sqlite3_bind_parameter_count(stmt)) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
         raise(3000, QStringLiteral("Лишние значения параметров запроса"));
     }
     for (int i = 0; i < int(params.size()); ++i)
-        bindValue(m_stmt, i + 1, params[i]);
+        bindValue(stmt, i + 1, params[i]);
+}
+
+Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params)
+    : m_db(db), m_stmt(prepareStatement(db, sql))
+{
+    bindAll(m_stmt, params);
 }
 
 Statement::~Statement()
@@ -88,7 +100,31 @@ QString textFromUtf8(const char* utf8, qsizetype size)
 
 QString storedDate(const QDateTime& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        return QString();
+    // Written digit by digit: rows by the thousand carry dates.
+    const QDate day = d.date();
+    const QTime t = d.time();
+    if (day.year() < 0 || day.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char buf[20];
+    const auto two = [&buf](int at, int v) {
+        buf[at] = char('0' + v / 10);
+        buf[at + 1] = char('0' + v % 10);
+    };
+    two(0, day.year() / 100);
+    two(2, day.year() % 100);
+    buf[4] = '-';
+    two(5, day.month());
+    buf[7] = '-';
+    two(8, day.day());
+    buf[10] = ' ';
+    two(11, t.hour());
+    buf[13] = ':';
+    two(14, t.minute());
+    buf[16] = ':';
+    two(17, t.second());
+    return QString::fromLatin1(buf, 19);
 }
 
 namespace {
@@ -117,7 +153,22 @@ QDateTime parseDate(const Ch* p, qsizetype n)
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time);
+    // A local date and time costs a look at the time zone each time it is made, and the rows
+    // of a result repeat the same few dates: the last ones made are kept.
+    struct Made {
+        qint64 key = -1;
+        QDateTime value;
+    };
+    static Made made[8];
+    static int next = 0;
+    const qint64 key = ((((qint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + s;
+    for (const Made& m : made)
+        if (m.key == key)
+            return m.value;
+    Made& slot = made[next];
+    next = (next + 1) % 8;
+    slot = {key, QDateTime(date, time)};
+    return slot.value;
 }
 } // namespace
 

@@ -36,7 +36,9 @@ void raise(int number, const QString& description)
 
 QDateTime zeroDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+    // Made once: a local date and time costs a look at the time zone each time it is made.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0, 0));
+    return zero;
 }
 
 bool isNull(const QVariant& v)
