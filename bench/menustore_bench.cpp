@@ -213,7 +213,7 @@ void setup()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ym::bench::initialize(argc, argv);
+    ym::bench::initializeRepeated(argc, argv);
     try {
         setup();
     } catch (const ym::VbError& e) {
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
         for (const auto& [name, fn] : runs)
             benchmark::RegisterBenchmark(name, fn)->Arg(menus)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-    ym::bench::Medians medians;
+    ym::bench::RatioReporter medians;
     benchmark::RunSpecifiedBenchmarks(&medians);
     std::printf("\nmedians: %d x %d dishes x %d products = %d rows a save for 5 menus\n", 5, kDishes, kProducts,
                 5 * kDishes * kProducts);

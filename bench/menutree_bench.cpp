@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ym::bench::initialize(argc, argv);
+    ym::bench::initializeRepeated(argc, argv);
 
     g_world = new World;
     ym::settings::setStoreFile(g_world->dir.filePath(QStringLiteral("settings.conf")));
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         for (const auto& [name, fn] : runs)
             benchmark::RegisterBenchmark(name, fn)->Arg(menus)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-    ym::bench::Medians medians;
+    ym::bench::RatioReporter medians;
     benchmark::RunSpecifiedBenchmarks(&medians);
     const auto ratio = [&](const char* a, const char* b, double limit) { medians.ratio(a, b, limit); };
     std::printf("\nmedians; the bare fill adds each item to the tree in turn, the detached one builds the "

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace ym::test {
@@ -10,6 +11,7 @@ namespace ym::test {
 QString makeBase(const QString& dir, const QString& fileName, const QString& sql)
 {
     const QString path = QDir(dir).filePath(fileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     ym::db::executeScript(path, sql, true);
     return path;
 }

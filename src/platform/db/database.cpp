@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/rows.h"
 #include "platform/db/sqlite_util.h"
 #include "platform/values/values.h"
 
@@ -12,6 +13,7 @@ namespace ym::db {
 namespace {
 
 std::function<QString(const QString&)> g_resolver;
+int g_busyTimeout = 3000;
 
 QString fromUtf8(const char* s)
 {
@@ -64,6 +66,21 @@ QString literal(const QVariant& v, const QString& type)
 
 } // namespace
 
+DbError::DbError(int number, const QString& description, BaseFault fault, const QString& file)
+    : VbError(number, description), m_fault(fault), m_file(file)
+{
+}
+
+void setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
+
+int busyTimeout()
+{
+    return g_busyTimeout;
+}
+
 void setReferenceResolver(std::function<QString(const QString&)> resolver)
 {
     g_resolver = std::move(resolver);
@@ -110,72 +127,72 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
 }
 
+namespace {
+BaseFault faultOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return BaseFault::Busy;
+    case SQLITE_NOTADB:
+        return BaseFault::NotADatabase;
+    case SQLITE_CORRUPT:
+        return BaseFault::Damaged;
+    case SQLITE_READONLY:
+        return BaseFault::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return BaseFault::CannotOpen;
+    default:
+        return BaseFault::None;
+    }
+}
+
+QString fileOf(sqlite3* db)
+{
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f ? QString::fromUtf8(f) : QString();
+}
+} // namespace
+
 void throwSqlite(sqlite3* db, int rc)
 {
     const QString message = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN || primary == SQLITE_CORRUPT)
-        raise(errCannotOpen, message);
+    BaseFault fault = faultOf(rc);
+    // A base that opened and then cannot make its journal lies in a folder it cannot write to.
+    if (fault == BaseFault::CannotOpen)
+        fault = BaseFault::ReadOnly;
+    const QString file = fileOf(db);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        throw DbError(errCannotOpen, message, fault, file);
     if (isLockCode(rc))
-        raise(errTableLocked, message);
+        throw DbError(errTableLocked, message, fault, file);
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
+        throw DbError(errReadOnly, message, fault, file);
     static const QRegularExpression noTable(QStringLiteral("^no such table: (.*)$"));
     const auto m = noTable.match(message);
     if (m.hasMatch())
-        raise(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)));
-    raise(3000, message);
+        throw DbError(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)),
+                      fault, file);
+    throw DbError(3000, message, fault, file);
 }
 
-Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+Database::Database(sqlite3* db, const QString& path)
+    : m_db(db), m_path(path), m_statements(std::make_unique<StatementCache>())
+{
+}
 
 Database::~Database()
 {
-    for (const auto& p : std::as_const(m_prepared))
-        sqlite3_finalize(p.second);
+    m_statements->clear();
     sqlite3_close_v2(m_db);
-}
-
-namespace {
-constexpr qsizetype kPreparedKept = 16;
-}
-
-Database::Prepared::Prepared(Database& db, const QString& sql, const QVariantList& params) : m_db(db), m_sql(sql)
-{
-    for (qsizetype i = 0; i < db.m_prepared.size(); ++i) {
-        if (db.m_prepared[i].first == sql) {
-            m_stmt = db.m_prepared.takeAt(i).second; // in use: a nested run of the same text prepares its own
-            break;
-        }
-    }
-    if (!m_stmt)
-        m_stmt = prepareStatement(db.m_db, sql);
-    bindAll(m_stmt, params);
-}
-
-Database::Prepared::~Prepared()
-{
-    if (!m_stmt)
-        return;
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-    m_db.m_prepared.prepend({m_sql, m_stmt});
-    while (m_db.m_prepared.size() > kPreparedKept)
-        sqlite3_finalize(m_db.m_prepared.takeLast().second);
-}
-
-bool Database::Prepared::step()
-{
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    throwSqlite(m_db.m_db, rc);
 }
 
 std::shared_ptr<Database> Database::open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        raise(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path));
+        throw DbError(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path),
+                      BaseFault::CannotOpen, path);
     sqlite3* db = nullptr;
     // One user-interface thread uses a base: no per-call locking.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
@@ -183,24 +200,30 @@ std::shared_ptr<Database> Database::open(const QString& path)
     if (rc != SQLITE_OK) {
         const QString message = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        raise(errCannotOpen, message);
+        const BaseFault fault = faultOf(rc);
+        throw DbError(errCannotOpen, message, fault == BaseFault::None ? BaseFault::CannotOpen : fault, path);
     }
     std::shared_ptr<Database> out(new Database(db, path));
-    sqlite3_busy_timeout(db, 3000);
+    sqlite3_busy_timeout(db, g_busyTimeout);
     registerFunctions(db);
-    // A file that is no database fails on its first read, not on open.
+    // A file that is no database fails on its first read, not on open; so does a locked one.
     try {
         out->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const VbError& e) {
-        raise(errCannotOpen, e.description());
+    } catch (const DbError& e) {
+        const BaseFault fault = e.fault() == BaseFault::ReadOnly || e.fault() == BaseFault::None
+                                    ? BaseFault::CannotOpen
+                                    : e.fault();
+        throw DbError(errCannotOpen, e.description(), fault, path);
     }
     return out;
 }
 
 QStringList Database::tableNames() const
 {
-    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    Statement st(m_db,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
+                 {}, statements());
     QStringList out;
     while (st.step())
         out.append(st.raw(0).toString());
@@ -217,8 +240,10 @@ QString Database::checkedTable(const QString& name) const
     QString bare = name.trimmed();
     if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
         bare = bare.mid(1, bare.size() - 2);
-    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
-                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    Statement st(m_db,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                                "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
+                 {}, statements());
     QString noCase;
     while (st.step()) {
         const QString n = st.raw(0).toString();
@@ -234,7 +259,7 @@ QString Database::checkedTable(const QString& name) const
 
 QStringList Database::fieldNames(const QString& table) const
 {
-    Statement st(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {checkedTable(table)});
+    Statement st(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {checkedTable(table)}, statements());
     QStringList out;
     while (st.step())
         out.append(st.raw(0).toString());
@@ -243,7 +268,7 @@ QStringList Database::fieldNames(const QString& table) const
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    Prepared st(*this, sql, params);
+    Statement st(m_db, sql, params, statements());
     while (st.step()) {
     }
     return sqlite3_changes(m_db);
@@ -251,8 +276,23 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    Prepared st(*this, sql, params);
-    return st.step() ? rawValue(st.get(), 0) : QVariant();
+    Statement st(m_db, sql, params, statements());
+    return st.step() ? st.raw(0) : QVariant();
+}
+
+Rows Database::query(const QString& sql, const QVariantList& params)
+{
+    const QString text = resolveReferences(sql);
+    Statement st(m_db, text, params, statements());
+    Rows rows;
+    const bool more = st.step(); // the columns are known for sure once it ran
+    std::shared_ptr<Columns> columns = st.columns();
+    if (!columns) {
+        columns = Columns::of(st.get(), sqlite3_column_count(st.get()), text);
+        st.setColumns(columns);
+    }
+    rows.read(st, more, std::move(columns));
+    return rows;
 }
 
 namespace {
@@ -313,17 +353,65 @@ void Database::createTable(const TableDef& def)
 
 void Database::transaction(const std::function<void()>& body)
 {
-    const bool outermost = sqlite3_get_autocommit(m_db) != 0;
-    execute(QStringLiteral("SAVEPOINT ym_tx"));
+    if (!sqlite3_get_autocommit(m_db)) {
+        execute(QStringLiteral("SAVEPOINT ym_tx"));
+        try {
+            body();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execute(QStringLiteral("RELEASE ym_tx"));
+        return;
+    }
+    // BEGIN IMMEDIATE would lock every attached file too (a read-only one would refuse it); the
+    // references are attached again when a query names them.
+    detachAll();
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         body();
-        // The commit itself may fail (another program reads the base): then nothing is kept
-        // either, and the connection holds no lock afterwards.
-        execute(QStringLiteral("RELEASE ym_tx"));
+        execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(m_db, outermost ? "ROLLBACK" : "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+QString keyIndexSql(const QString& table, const QString& column)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoteIdentifier(QStringLiteral("ym_key_") + table + QLatin1Char('_') + column), quoteIdentifier(table),
+             keySql(quoteIdentifier(column)));
+}
+
+bool Database::ensureKeyIndex(const QString& table, const QString& column)
+{
+    const QString id = table + QLatin1Char('\n') + column;
+    if (const auto it = m_keyIndexes.constFind(id); it != m_keyIndexes.constEnd())
+        return *it;
+    bool made = false;
+    try {
+        const QString name = QStringLiteral("ym_key_") + checkedTable(table) + QLatin1Char('_') + column;
+        made = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
+                   .toInt() > 0;
+        if (!made) {
+            execute(keyIndexSql(checkedTable(table), column));
+            made = true;
+        }
+    } catch (const VbError&) {
+        // A base that cannot be written is read without the index.
+    }
+    m_keyIndexes.insert(id, made);
+    return made;
+}
+
+void Database::detachAll()
+{
+    // Held results keep their rows; only the files of the references are let go.
+    for (qsizetype i = 0; i < m_attached.size(); ++i)
+        execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
+    m_attached.clear();
 }
 
 QString Database::attach(const QString& path)
@@ -335,12 +423,8 @@ QString Database::attach(const QString& path)
     // ATTACH would create a missing file.
     if (!QFileInfo(file).isFile())
         raise(3024, QStringLiteral("Не найден файл \"%1\"").arg(file));
-    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1)) {
-        // Held results keep their rows; only the files of older references are let go.
-        for (qsizetype i = 0; i < m_attached.size(); ++i)
-            execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
-        m_attached.clear();
-    }
+    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1))
+        detachAll();
     const QString alias = QStringLiteral("ym_ext%1").arg(m_attached.size() + 1);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
     try {
@@ -356,6 +440,8 @@ QString Database::attach(const QString& path)
 
 QString Database::resolveReferences(const QString& sql)
 {
+    if (!sql.contains(QLatin1Char('[')))
+        return sql;
     QString out;
     out.reserve(sql.size());
     for (qsizetype i = 0; i < sql.size(); ++i) {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace ym::db;
 
@@ -408,14 +407,6 @@ TEST_F(DbLayer, StatementsKeptForReuseFollowTheBase)
     auto db = make(kGoods);
     for (int i = 0; i < 3; ++i)
         db->execute("INSERT INTO Товары (Имя, Цена) VALUES (?, ?)", {QString("Лук %1").arg(i), i});
-    // A statement in use and a run of the same text inside it are two statements.
-    {
-        Database::Prepared outer(*db, "SELECT Имя FROM Товары ORDER BY Код");
-        ASSERT_TRUE(outer.step());
-        EXPECT_EQ(db->scalar("SELECT Имя FROM Товары ORDER BY Код").toString(), "Морковь");
-        ASSERT_TRUE(outer.step());
-        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(outer.get(), 0))), "ёж");
-    }
     // A column added after the statements were kept: the kept ones see it.
     FieldDef f;
     f.name = "Сорт";
