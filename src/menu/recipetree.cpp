@@ -31,7 +31,7 @@ QString relativeFile(const QString& key)
 void report(const QString& key, const ym::VbError& e)
 {
     ym::ui::MsgBox(QStringLiteral("Не удалось прочитать базу блюд\r") + Bl_Base_Path(key) + QStringLiteral(":\r") +
-                       e.description(),
+                       Db_Failure_Text(e),
                    ym::ui::vbExclamation, QStringLiteral("Меню"));
 }
 

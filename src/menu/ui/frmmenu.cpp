@@ -1,5 +1,6 @@
 #include "menu/ui/frmmenu.h"
 
+#include "core/dbconn.h"
 #include "core/entry.h"
 #include "core/errbox.h"
 #include "core/keys.h"
@@ -50,13 +51,7 @@ const QString kTitle = QStringLiteral("Меню");
 template <class F>
 void guarded(const char* procedure, F&& body)
 {
-    try {
-        body();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, kModule, QString::fromLatin1(procedure));
-    } catch (const std::exception& e) {
-        Err_Failure(ym::VbError(0, QString::fromLocal8Bit(e.what())), kModule, QString::fromLatin1(procedure));
-    }
+    Run_Guarded(kModule, QString::fromLatin1(procedure), std::forward<F>(body));
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text)
@@ -253,7 +248,7 @@ void frmMenu::buildControls()
         lProds->consumeKey();
         guarded("lProds_DblClick", [this] { lProds_DblClick(); });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{txtOut, tMarg, tMargR, cboMenu})
+    for (QWidget* w : std::initializer_list<QWidget*>{txtOut, tMarg, tMargR, cboMenu, lProds})
         w->installEventFilter(this);
     connect(cUp, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(false); }); });
     connect(cDown, &QToolButton::clicked, this, [this] { guarded("Dishe_Move", [this] { Dishe_Move(true); }); });
@@ -731,6 +726,8 @@ bool frmMenu::eventFilter(QObject* watched, QEvent* event)
                 return taken;
             }
         }
+    } else if (event->type() == QEvent::Resize && watched == lProds) {
+        layoutPortions();
     } else if (event->type() == QEvent::FocusOut && (watched == tMarg || watched == tMargR)) {
         // The focus leaving the box inside the window, not for a popup or another window.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -752,9 +749,8 @@ bool frmMenu::boxEnter(QWidget* box)
     return true;
 }
 
-void frmMenu::resizeEvent(QResizeEvent* event)
+void frmMenu::layoutPortions()
 {
-    QWidget::resizeEvent(event);
     // The portions list's two columns share its width, two thirds for the names.
     const int w = lProds->width() * Twips_Per_Pixel;
     lProds->setColumnWidth(1, qMax(Twips(600), Twips(w / 3 * 2 - 200)));
@@ -796,7 +792,7 @@ void frmMenu::cmdAdd_Click()
                               Menu_Rub_Markup(tMargR->text()), outlet))
                 m_unsaved = true;
         } catch (const ym::VbError& e) {
-            MsgBox(QStringLiteral("Рецептура не добавлена:\r") + e.description(), ym::ui::vbExclamation, kTitle);
+            MsgBox(QStringLiteral("Рецептура не добавлена:\r") + Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
         }
         if (RebuildTree && m_bulk == 0) {
             Generate_Tree_Menu();
@@ -951,7 +947,7 @@ bool frmMenu::SaveMenuToBase(QDate& datDate, qint32 lngKodReal, int lngKodMenu)
     } catch (const ym::VbError& e) {
         Mouse_Wait(true);
         MsgBox(QStringLiteral("Меню «%1» на %2 не сохранено:\r%3\rСохранённое меню осталось прежним.")
-                   .arg(name, day, e.description()),
+                   .arg(name, day, Db_Failure_Text(e)),
                ym::ui::vbCritical, kTitle);
     }
     Mouse_Wait(true);
@@ -1044,7 +1040,7 @@ void frmMenu::cmdReadMenu_Click()
                 for (int i = 1; i <= names.size(); ++i)
                     Menu_Load(Comp(), i, day, outlet, names[i - 1]);
             } catch (const ym::VbError& e) {
-                MsgBox(e.description(), ym::ui::vbExclamation, kTitle);
+                MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
             }
             m_unsaved = false;
             Generate_Tree_Menu();

@@ -188,7 +188,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -208,6 +207,7 @@ private:
     // Enter in a box of the adding road: on to the next box, or the add from the last one.
     bool boxEnter(QWidget* box);
     void setPortions(int row, const QString& text);
+    void layoutPortions();
 
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
