@@ -957,11 +957,13 @@ bool frmMenu::SaveMenuToBase(QDate& datDate, qint32 lngKodReal, int lngKodMenu)
 void frmMenu::SaveAllMenuToBase()
 {
     QDate day = dtpDate->date();
-    const qint32 outlet = cboReal->currentIndex() >= 0 ? Get_Real_ID(cboReal) : -1;
-    if (outlet < 0) {
+    if (cboReal->currentIndex() < 0) {
         MsgBox(QStringLiteral("Не выбрана точка реализации: меню не сохранено."), ym::ui::vbExclamation, kTitle);
         return;
     }
+    const qint32 outlet = Get_Real_ID(cboReal); // an outlet deleted meanwhile is said there
+    if (outlet < 0)
+        return;
     bool all = true;
     for (int k = 1; k <= Menu_Count(Comp()); ++k) {
         if (Menu_Has_Rows(Comp(), k))
