@@ -4,6 +4,7 @@
 #include "documents/ui/fsvodmenu.h"
 #include "menu/ui/fmenu.h"
 #include "menu/ui/freal.h"
+#include "menu/ui/frmmenu.h"
 #include "menu/ui/frmrenamemenu.h"
 #include "products/ui/frmpostavshiki.h"
 #include "products/ui/frmprodnew.h"
@@ -16,5 +17,6 @@ void Register_Program_Windows()
     Register_frmRenameMenu();
     Register_frmProdNew();
     Register_frmPostavshiki();
+    Register_frmMenu();
     Register_fSvodMenu();
 }
