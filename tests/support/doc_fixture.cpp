@@ -279,8 +279,14 @@ void FakeMenuWindow::loadRun(const QDate& date, qint32 outletId, const QStringLi
 void StoredMenusTest::SetUp()
 {
     DocTest::SetUp();
-    calc(QStringLiteral("CREATE TABLE Menu (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Real INTEGER,"
-                        " Date TEXT COLLATE NOCASE, NameMenu TEXT COLLATE NOCASE, NameBl TEXT COLLATE NOCASE);"));
+    // The stored menus as the program keeps them.
+    calc(QStringLiteral(
+        "CREATE TABLE Menu (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Real INTEGER, Date TEXT COLLATE NOCASE,"
+        " NameMenu TEXT COLLATE NOCASE, BaseName TEXT COLLATE NOCASE, NameBl TEXT COLLATE NOCASE, Out REAL, Kol REAL,"
+        " KodProd INTEGER, SN TEXT COLLATE NOCASE, FN TEXT COLLATE NOCASE, Brutto REAL, Netto REAL, Price REAL,"
+        " Code_Dish TEXT COLLATE NOCASE, \"Реестр_Код\" INTEGER, \"Код_Карты\" INTEGER, \"Код_Калькуляции\" INTEGER,"
+        " \"Дата_Утв\" DATETIME, \"Дата_Сост\" DATETIME, sOut TEXT COLLATE NOCASE, \"Хим_состав\" TEXT COLLATE NOCASE,"
+        " \"Кол_порц\" REAL);"));
 }
 
 void StoredMenusTest::store(int outlet, const char* date, const char* menu)

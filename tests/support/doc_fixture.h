@@ -109,7 +109,7 @@ public:
     Composition comp;
 };
 
-// DocTest with a stored-menus table "Menu" (the fields the dates list reads).
+// DocTest with the stored-menus table "Menu" of the costing base.
 class StoredMenusTest : public DocTest {
 protected:
     void SetUp() override;

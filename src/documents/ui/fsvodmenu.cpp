@@ -3,6 +3,7 @@
 #include "core/errbox.h"
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
+#include "documents/ui/periodwindow.h"
 #include "menu/outlets/ui/realist.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
@@ -150,6 +151,7 @@ void Register_fSvodMenu()
 {
     Register_Window(QStringLiteral("menu_svod"), [] {
         auto* w = new fSvodMenu;
+        w->menuWindow = [](qint32 outlet) { return Period_Menu_Window(outlet); };
         w->Form_Load();
         return w;
     });

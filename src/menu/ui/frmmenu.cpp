@@ -1035,22 +1035,27 @@ void frmMenu::cmdReadMenu_Click()
     } else if (outlet >= 0) {
         MenuReadNames(day, outlet);
         const QStringList names = Saved_Menu_Names.value(0).isEmpty() ? QStringList() : Saved_Menu_Names;
-        if (!names.isEmpty() && Confirm_Replace()) {
-            Menu_Reset(Comp(), names);
-            lProds->clear();
-            try {
-                for (int i = 1; i <= names.size(); ++i)
-                    Menu_Load(Comp(), i, day, outlet, names[i - 1]);
-            } catch (const ym::VbError& e) {
-                MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
-            }
-            m_unsaved = false;
-            Generate_Tree_Menu();
-            tsMenu_Click();
-            if (trvMenu->nodeCount() > 0)
-                trvMenu->select(trvMenu->node(1));
-            dtpDate->setDate(day);
-        }
+        if (!names.isEmpty() && Confirm_Replace())
+            Show_Stored_Menus(day, outlet, names);
     }
+    Button();
+}
+
+void frmMenu::Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names)
+{
+    Menu_Reset(Comp(), names);
+    lProds->clear();
+    try {
+        for (int i = 1; i <= names.size(); ++i)
+            Menu_Load(Comp(), i, day, outlet, names[i - 1]);
+    } catch (const ym::VbError& e) {
+        MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
+    }
+    m_unsaved = false;
+    Generate_Tree_Menu();
+    tsMenu_Click();
+    if (trvMenu->nodeCount() > 0)
+        trvMenu->select(trvMenu->node(1));
+    dtpDate->setDate(day);
     Button();
 }

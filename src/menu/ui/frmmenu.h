@@ -95,6 +95,9 @@ public:
     void Load_Menu_Dates();
     // Replaces the composition by the menus stored for the chosen day.
     void cmdReadMenu_Click();
+    // Replaces the composition, without asking, by the menus of those names stored for the day
+    // and outlet (the menu for a period loads its runs so); the date shown becomes day.
+    void Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names);
     // The names of the menus stored for the day and outlet, into Saved_Menu_Names.
     void MenuReadNames(const QDate& datDate, qint32 lngKodReal);
     // The index of the menu of that name (letter case aside), or whose node caption it is (the
