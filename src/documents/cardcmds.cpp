@@ -5,6 +5,7 @@
 #include "core/excelhelp.h"
 #include "core/keys.h"
 #include "documents/card.h"
+#include "menu/menumodel.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
@@ -42,8 +43,7 @@ void Calc_Prev(const Menu_Doc_Context& ctx)
                            QStringLiteral("Меню"));
             return;
         }
-        const QString kind = Doc_Key_Kind(key);
-        if (kind == QLatin1String("blu")) {
+        if (Key_Is_Blu(key)) {
             const int m = Key_Num(key);
             const int n = Key_Index(key);
             const auto dishes = menuDishes(ctx.composition, m);
@@ -60,9 +60,9 @@ void Calc_Prev(const Menu_Doc_Context& ctx)
             // The tree no longer matches the composition: no card of another dish.
             ym::ui::MsgBox(QStringLiteral("Выбранного блюда нет в составленном меню"), ym::ui::vbCritical | ym::ui::vbOKOnly,
                            QStringLiteral("Меню"));
-        } else if (kind == QLatin1String("smn")) {
+        } else if (Key_Is_Smn(key)) {
             ym::ui::MsgBox(QStringLiteral("Просмотр группы недоступен"), ym::ui::vbOKOnly);
-        } else if (kind == QLatin1String("mmn")) {
+        } else if (Key_Is_Mmn(key)) {
             const auto dishes = menuDishes(ctx.composition, Key_Num(key));
             if (dishes->Count() == 0 || !Card_Template_Ready())
                 return;

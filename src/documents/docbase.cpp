@@ -4,6 +4,7 @@
 #include "core/errbox.h"
 #include "core/excelhelp.h"
 #include "core/keys.h"
+#include "menu/menumodel.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "platform/shell/shell.h"
@@ -60,23 +61,13 @@ QString Doc_Date(const QDateTime& d)
     return d.date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString Doc_Key_Kind(const QString& key)
-{
-    const QString kind = key.left(3);
-    if (kind == QLatin1String("mmn") || kind == QLatin1String("smn") || kind == QLatin1String("blu") ||
-        kind == QLatin1String("pro"))
-        return kind;
-    return QString();
-}
-
 QString Doc_Menu_Key(const QString& key)
 {
-    // A group's and a dish's menu is the first number of their keys: the node's parent, or its
-    // parent's parent, in the tree.
-    const QString kind = Doc_Key_Kind(key);
-    if (kind == QLatin1String("mmn"))
+    // A group's and a dish's menu (the node's parent, or its parent's parent) is the first number
+    // of their keys.
+    if (Key_Is_Mmn(key))
         return key;
-    if (kind == QLatin1String("smn") || kind == QLatin1String("blu"))
-        return QStringLiteral("mmn") + key.mid(3, 4);
+    if (Key_Is_Smn(key) || Key_Is_Blu(key))
+        return Menu_Key(Key_Num(key));
     return QString();
 }

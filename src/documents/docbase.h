@@ -35,8 +35,6 @@ QString Doc_Template_File(const QString& file);
 QString Doc_Text_Formula(const QString& text);
 // A date as "dd.mm.yyyy".
 QString Doc_Date(const QDateTime& d);
-// The kind of a composed-menu tree key: "mmn", "smn", "blu", "pro" or "" for none.
-QString Doc_Key_Kind(const QString& key);
-// The key of the menu node a node belongs to ("mmn" + its menu number); "" for a product line
-// or no node.
+// The key of the menu node a node of the composed-menu tree belongs to (Menu_Key of the menu
+// number its key begins with); "" for a product line or no node.
 QString Doc_Menu_Key(const QString& key);

@@ -3,11 +3,11 @@
 #include "core/entry.h"
 #include "core/excelhelp.h"
 #include "core/globals.h"
-#include "core/keys.h"
 #include "core/options.h"
 #include "core/prices/prices.h"
 #include "core/texts.h"
 #include "documents/prodlist.h"
+#include "menu/menumodel.h"
 #include "menu/outlets/outlets.h"
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
@@ -141,7 +141,7 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
 
     const int menus = comp.Menu_List.UBound(2);
     for (int i = 1; i <= menus; ++i) {
-        const QString key = QStringLiteral("mmn") + Num_To_4(i);
+        const QString key = Menu_Key(i);
         if (!sKeyMenu.isEmpty() && sKeyMenu != key)
             continue;
         if (i > comp.Menu_Rations.UBound())

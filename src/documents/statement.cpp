@@ -1,9 +1,9 @@
 #include "documents/statement.h"
 
 #include "core/excelhelp.h"
-#include "core/keys.h"
 #include "core/options.h"
 #include "core/perevod.h"
+#include "menu/menumodel.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
@@ -190,7 +190,7 @@ void Preview_Select_Menu_Prods(const Menu_Doc_Context& ctx)
     Doc_Guard("Preview_Select_Menu_Prods", [&] {
         const QString key = Doc_Menu_Key(ctx.selectedKey);
         for (int i = 1; i <= ctx.composition.Menu_List.UBound(2); ++i)
-            if (key.isEmpty() || key == QStringLiteral("mmn") + Num_To_4(i))
+            if (key.isEmpty() || key == Menu_Key(i))
                 CalcVedProd(ctx.composition, ctx.date, true, i);
     });
 }

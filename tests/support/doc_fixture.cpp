@@ -48,15 +48,6 @@ for n in wb.defined_names.definedName:
 print(json.dumps(out, ensure_ascii=False))
 )";
 
-// The columns of a recipe table: "l1".."l27", all texts but the flag "l25".
-QString recipeColumns()
-{
-    QStringList cols;
-    for (int i = 1; i <= 27; ++i)
-        cols << (i == 25 ? QStringLiteral("l25 INTEGER") : QStringLiteral("l%1 TEXT COLLATE NOCASE").arg(i));
-    return cols.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 Cell Book::at(const QString& ref) const
@@ -163,8 +154,8 @@ void DocTest::SetUp()
         "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (1, 1, 500, 0, 2), (2, 1, 80, 0, 2),"
         " (3, 1, 40, 0, 2), (4, 1, 30, 0, 2), (5, 1, 300, 0, 2), (6, 1, 30, 0, 2), (7, 1, 700, 0, 2),"
         " (8, 1, 5, 0, 2), (9, 1, 25, 0, 2);"));
-    bl(QStringLiteral("INSERT INTO Base_ID VALUES ('Вторые блюда', 'bl_second');"
-                      "CREATE TABLE bl_second (") + recipeColumns() + QStringLiteral(");"
+    bl(QStringLiteral("INSERT INTO Base_ID VALUES ('Вторые блюда', 'bl_second');") +
+       ym::test::recipeTableSql(QStringLiteral("bl_second")) + QStringLiteral(
         "INSERT INTO bl_first (l1, l2, l3, l13, l14, l15, l17, l18, l20, l21) VALUES"
         " ('Суп харчо', '250', '15', '0', NULL, 'bld0001', NULL, NULL, NULL, NULL),"
         " ('Суп харчо', NULL, NULL, 'bld0001', '1', 'pro0002', '80', '60', 'Говядина', 'Говядина 1 кат.'),"
