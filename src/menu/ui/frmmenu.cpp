@@ -1041,6 +1041,15 @@ void frmMenu::cmdReadMenu_Click()
     Button();
 }
 
+Menu_Doc_Context frmMenu::Doc_Context() const
+{
+    const Node n = trvMenu->selected();
+    // The box's outlet by the ID its line carries; none chosen gives no outlet name.
+    const QVariant outlet = cboReal->currentIndex() >= 0 ? cboReal->currentData() : QVariant();
+    return {Comp(), n ? ym::ui::Tree::key(n) : QString(), dtpDate->date().startOfDay(),
+            outlet.isValid() ? outlet.toInt() : 0};
+}
+
 void frmMenu::Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names)
 {
     Menu_Reset(Comp(), names);

@@ -5,6 +5,7 @@
 // dates above, the yield and mark-up boxes below. The window works on the program's
 // composition (Program_Composition) and rebuilds the composed-menu tree from it after every
 // change; other windows drive it through the public operations.
+#include "documents/docbase.h"
 #include "platform/ui/tree.h"
 
 #include <QHash>
@@ -95,6 +96,9 @@ public:
     void Load_Menu_Dates();
     // Replaces the composition by the menus stored for the chosen day.
     void cmdReadMenu_Click();
+    // What the document commands of the popups act on: the composition, the selected node's
+    // key, the date shown and the outlet chosen (documents/docbase.h).
+    Menu_Doc_Context Doc_Context() const;
     // Replaces the composition, without asking, by the menus of those names stored for the day
     // and outlet (the menu for a period loads its runs so); the date shown becomes day.
     void Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names);

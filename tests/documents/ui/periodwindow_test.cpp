@@ -4,6 +4,7 @@
 
 #include "core/excelhelp.h"
 #include "documents/ui/fsvodmenu.h"
+#include "documents/menudoc.h"
 #include "documents/ui/periodwindow.h"
 #include "menu/storage.h"
 #include "menu/ui/frmmenu.h"
@@ -93,4 +94,19 @@ TEST_F(PeriodWindow, AsksAndChecksTheOutlet)
     EXPECT_EQ(texts(), QStringList({"Изменены точки реализации!"}));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(Excel_App);
+}
+
+// What the menu window gives the document commands: its composition, selected node, date and
+// outlet; a command on it writes the window's menus.
+TEST_F(PeriodWindow, TheMenuWindowsStateForTheDocuments)
+{
+    menu->Show_Stored_Menus(QDate(2013, 12, 5), 1, {"Обед", "Ужин"});
+    const Menu_Doc_Context c = menu->Doc_Context();
+    EXPECT_EQ(&c.composition, &menu->Comp());
+    EXPECT_EQ(c.selectedKey, "mmn0001");
+    EXPECT_EQ(c.date, QDateTime(QDate(2013, 12, 5), QTime(0, 0)));
+    EXPECT_EQ(c.outletId, 1);
+    Preview_Select_Menu(c);
+    ASSERT_EQ(opened.size(), 1);
+    expectCells(readBook(opened[0]), {{"A5", "05.12.2013"}, {"B7", "Столовая №1"}, {"B11", "Суп харчо"}});
 }
