@@ -4,6 +4,7 @@
 #include "menu/ui/fmenu.h"
 #include "menu/ui/freal.h"
 #include "menu/ui/frmrenamemenu.h"
+#include "products/ui/fdopbases.h"
 
 void Register_Program_Windows()
 {
@@ -11,4 +12,5 @@ void Register_Program_Windows()
     Register_fReal();
     Register_fMenu();
     Register_frmRenameMenu();
+    Register_Bases_Commands();
 }

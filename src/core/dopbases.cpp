@@ -68,7 +68,7 @@ QStringList requiredTables(Dop_Kind kind)
 {
     QStringList t{firstTable(kind)};
     if (kind == Dop_Kind::Calc)
-        for (const QString* name : {&Tb_Price, &Tb_Real, &Tb_EdI, &Tb_Client})
+        for (const QString* name : {&Tb_Price, &Tb_Real, &Tb_EdI, &Tb_Client, &Tb_Menu})
             if (!t.contains(name->trimmed(), Qt::CaseInsensitive))
                 t.append(name->trimmed());
     return t;
