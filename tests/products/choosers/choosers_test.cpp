@@ -4,7 +4,10 @@
 #include "core/globals.h"
 #include "core/options.h"
 #include "core/ui/mdimain.h"
+#include "products/ui/basepopup.h"
 #include "products/ui/fdopbases.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/popup.h"
 #include "support/dop_bases.h"
 
 #include <QApplication>
@@ -224,6 +227,45 @@ TEST_F(Choosers, TheCostingChooserStandsInForTheActiveMenuWindow)
     w = open("calc_base");
     EXPECT_FALSE(static_cast<fDopCalc*>(w)->Hid_Menu());
     EXPECT_FALSE(menu->isHidden());
+}
+
+// The popups list the same bases, tick the one in use and switch as the choosers do.
+TEST_F(Choosers, ThePopupsTickTheBaseInUseAndSwitch)
+{
+    const auto shown = [](const ym::ui::Popup& p) {
+        QStringList out;
+        for (const auto& i : p.items())
+            out << QString("%1%2 %3 %4").arg(i.checked ? "*" : "", i.caption, i.key).arg(i.number);
+        return out;
+    };
+    Register_Window("Menu", [] { auto* w = new Watcher; w->setWindowTitle("Меню"); return w; });
+    frame->Run_Command("Menu");
+    ym::settings::SaveSetting(Reg_App_Name, "Меню", "Popup_Meh_XP", "True");
+    QWidget* owner = frame->Window_Of("Menu");
+
+    ym::ui::Popup p;
+    Fill_Popup_Bases(p, owner);
+    EXPECT_EQ(shown(p), (QStringList{"*&(Стандартная) mn1 1", "bar.mdb mn2 2", "kafe.mdb mn3 3"}));
+    EXPECT_EQ(p.owner(), owner);
+    EXPECT_TRUE(p.officeXP());
+    EXPECT_FALSE(p.gradientHighlight());
+
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 3));
+    EXPECT_EQ(File_Calc, "dop_calc/kafe.mdb");
+    EXPECT_EQ(Opt_Get(opt::dbWS), "dop_calc/kafe.mdb");
+    EXPECT_EQ(frame->windowTitle(), "Сметрия [dop_calc/kafe.mdb]");
+    Fill_Popup_Bases(p, owner);
+    EXPECT_EQ(shown(p), (QStringList{"&(Стандартная) mn1 1", "bar.mdb mn2 2", "*kafe.mdb mn3 3"}));
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 1));
+    EXPECT_EQ(Opt_Get(opt::dbWS, "deleted"), "deleted");
+    EXPECT_EQ(static_cast<Watcher*>(owner)->told, (QStringList{"2 dop_calc/kafe.mdb", "2 db101.mdb"}));
+
+    Load_Menu_BasePr(p, owner);
+    EXPECT_EQ(shown(p), (QStringList{"*&(Стандартная) mn1 1", "opt.mdb mn2 2"}));
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Prod, p, 2));
+    Load_Menu_BasePr(p, owner);
+    EXPECT_EQ(shown(p), (QStringList{"&(Стандартная) mn1 1", "*opt.mdb mn2 2"}));
+    EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "products/ui/basepopup.h"
+
+#include "core/registry.h"
+#include "core/ui/mdimain.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/popup.h"
+#include "platform/values/values.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The caption of the window active at that moment: the main window's active child, else the
+// owner's own window.
+QString activeCaption(QWidget* owner)
+{
+    if (Main_Form)
+        if (QMdiSubWindow* sub = Main_Form->mdiArea->activeSubWindow(); sub && sub->widget())
+            return sub->widget()->windowTitle();
+    return owner ? owner->window()->windowTitle() : QString();
+}
+
+bool lookOn(const QString& section, const char* key)
+{
+    try {
+        return ym::cbool(ym::settings::GetSetting(Reg_App_Name, section, QLatin1String(key), QStringLiteral("False")));
+    } catch (const ym::VbError&) {
+        return false; // a value that is no switch leaves the look plain
+    }
+}
+
+} // namespace
+
+void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner)
+{
+    popup.setOwner(owner);
+    popup.clear();
+    const QVector<Dop_Base_Item> items = Dop_Base_Items(kind);
+    for (int i = 0; i < items.size(); ++i)
+        popup.addItem(items[i].caption, QString(), i + 1, 0, -1, items[i].current, true, items[i].key);
+    const QString section = activeCaption(owner);
+    popup.setOfficeXP(lookOn(section, "Popup_Meh_XP"));
+    popup.setGradientHighlight(lookOn(section, "Popup_Meh_GradientHighlight"));
+}
+
+void Fill_Popup_Bases(ym::ui::Popup& popup, QWidget* owner)
+{
+    Fill_Base_Popup(Dop_Kind::Calc, popup, owner);
+}
+
+void Load_Menu_BasePr(ym::ui::Popup& popup, QWidget* owner)
+{
+    Fill_Base_Popup(Dop_Kind::Prod, popup, owner);
+}
+
+bool Set_Base_Of_Item(Dop_Kind kind, const ym::ui::Popup& popup, int index)
+{
+    if (popup.key(index) == QLatin1String("mn1"))
+        return Dop_Switch(kind, QString());
+    return Dop_Switch(kind, popup.caption(index));
+}
