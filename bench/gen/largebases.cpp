@@ -316,6 +316,13 @@ void writeCosting(const QString& path, const QString& schema, const LargeBaseSiz
             }
         }
     }
+    // Earlier costings of the same dishes, a year before, up to the register's size.
+    const QString before = start.addYears(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    for (; regKey < n.registerRows && !dishes.empty(); ++regKey) {
+        const size_t di = pick(rnd);
+        reg << int(di) + 1 << before << dishes[di].name << ++costings[di];
+        reg.run();
+    }
     b.commit();
 }
 

@@ -9,6 +9,7 @@ struct LargeBaseSizes {
     int outlets = 10;         // outlets, each with mark-up rules for a tenth of the products
     int dishes = 5000;        // dishes of 5 to 25 products, over five collections
     int menuRows = 100000;    // stored-menu rows (product lines), spread over a year
+    int registerRows = 0;     // costing-card register rows at least (the menus' costings, then more of their dishes)
 };
 
 struct LargeBaseFiles {

@@ -1,4 +1,5 @@
 #include "app/windows.h"
+#include "core/startup.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
 #include "platform/ui/qtdialogs.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     ym::ui::setDialogs(&dialogs);
     Register_Program_Windows();
     if (!Main(app.arguments().mid(1)))
-        return 0;
+        return Start_Exit_Code();
     // Closing the main window (the last one) ends the program.
     const int rc = app.exec();
     delete Main_Form;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using ym::db::Database;
@@ -33,6 +34,9 @@ struct Conn_Obj {
     std::shared_ptr<Recordset> rs;
     int leader = 0;    // an entry connected to the file of an earlier entry follows that entry
     QString startPath; // the path it was connected with, which "[path]." references name
+    // Why its base could not be used, once that was shown: every later operation on it fails
+    // with this failure instead of another box.
+    std::optional<ym::db::DbError> fault;
 };
 
 QList<Conn_Entry> g_table;
@@ -51,15 +55,6 @@ void tableChanged()
 }
 std::function<void()> g_end;
 
-QString normSeparators(const QString& path)
-{
-    return ym::shell::normPath(path);
-}
-
-QString baseFolder()
-{
-    return normSeparators(Path_Bases + '/' + Path_DB);
-}
 
 // The file to open for a path: the path itself, or a file whose name differs only in case;
 // empty when missing (a hidden file counts as missing).
@@ -83,12 +78,14 @@ void restoreDefaultPaths()
     Opt_Delete(opt::DirBook);
 }
 
+// The program ends because a base could not be connected: it did not start, which its exit
+// status says.
 void endProgram()
 {
     if (g_end)
         g_end();
     else
-        std::exit(0);
+        std::exit(1);
 }
 
 void ensureTable()
@@ -119,12 +116,15 @@ inline int resolveIndex()
     return searchIndex();
 }
 
-// The objects of the current connection; nullptr (after the box) when it has no database.
+// The objects of the current connection; nullptr (after the box) when it has no database. A
+// connection whose base could not be used fails with that failure, shown once already.
 inline Conn_Obj* resolve()
 {
     const int i = resolveIndex();
-    if (i >= 0 && g_obj[i].db)
+    if (i >= 0 && g_obj[i].db && !g_obj[i].fault)
         return &g_obj[i];
+    if (i >= 0 && g_obj[i].fault)
+        throw *g_obj[i].fault;
     if (i >= 0)
         Db_Msg(QString::fromUtf8(kNoConnection));
     return nullptr;
@@ -138,23 +138,34 @@ Recordset& result(Conn_Obj& c)
     return *c.rs;
 }
 
+// The file a "[path]." reference of a query names now: the file of the entry that was connected
+// with that path, which follows a switched base. Paths are compared as files, so that two
+// spellings of one file are one reference.
 QString referencedFile(const QString& path)
 {
     for (int i = 0; i < int(g_obj.size()); ++i)
-        if (g_obj[i].startPath == path && g_obj[i].db)
+        if (g_obj[i].db && ym::shell::sameFile(g_obj[i].startPath, path))
             return g_obj[i].db->path();
     return path;
 }
 
-bool askCannotConnect(const QString& fileName)
+// The box of a base that did not open: what is wrong with it, and whether to go on without it.
+bool askCannotConnect(const QString& path, const ym::db::DbError& e)
 {
-    const QString text = QStringLiteral("Невозможно подключиться к базе данных: ") + baseFolder() + '/' + fileName +
-                         QStringLiteral("\rВозможно в имени пути имеются русские буквы. Попытайтесь изменить путь к "
-                                        "базам данных.\rДля этого можно перенести только папку с данными (обычно "
-                                        "YM_Bases).\rПуть к этой папке хранится в реестре: \r") +
-                         settingsLocation() +
-                         QStringLiteral("\rв ключах Dir_Book и DirBook\r\rМодуль: Работа_с_ДБ_Новая\r\rБлок: ConnectSet");
+    QString text = QStringLiteral("Невозможно подключиться к базе данных: ") + path + '\r' + Db_Failure_Text(e);
+    if (e.fault() == ym::db::BaseFault::CannotOpen)
+        text += QStringLiteral("\rПуть к папке с данными хранится в настройках: ") + settingsLocation() +
+                QStringLiteral(", в ключах Dir_Book и DirBook.");
+    text += QStringLiteral("\r\rПродолжить работу без этой базы?");
     return MsgBox(text, ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка подключения")) == ym::ui::vbYes;
+}
+
+// A failure of an entry's base that makes the base unusable for the rest of the run.
+bool unusable(const ym::db::DbError& e)
+{
+    using ym::db::BaseFault;
+    return e.fault() == BaseFault::NotADatabase || e.fault() == BaseFault::Damaged ||
+           e.fault() == BaseFault::CannotOpen;
 }
 
 } // namespace
@@ -198,10 +209,8 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
     Q_UNUSED(password); // no base has a password; it is never used or kept
     ensureTable();
     qint32 result = -1;
-    QString dir = folder.isEmpty() ? baseFolder() : normSeparators(folder);
-    if (dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    const QString fullPath = dir + '/' + normSeparators(fileName);
+    const QString fullPath = folder.isEmpty() ? Base_File_Path(fileName)
+                                              : ym::shell::cleanPath(folder + '/' + fileName);
 
     const QString file = existingFile(fullPath);
     if (file.isEmpty()) {
@@ -247,11 +256,16 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
         g_obj[self].leader = j + 1;
     else
         c.startPath = fullPath;
+    // A file that did not open for an earlier entry was shown already: once per base.
+    if (c.fault)
+        return result;
 
     try {
         c.db = Database::open(file);
-    } catch (const ym::VbError&) {
-        if (!askCannotConnect(fileName))
+    } catch (const ym::db::DbError& e) {
+        c.db.reset();
+        c.fault = e;
+        if (!askCannotConnect(fullPath, e))
             endProgram();
         return result;
     }
@@ -288,7 +302,7 @@ void Base_Select(const QString& index)
         Conn_Current = g_table[(leader > 0 ? leader : n) - 1].Path;
         return;
     }
-    const QString path = normSeparators(index);
+    const QString path = ym::shell::cleanPath(index);
     for (int i = 0; i < int(g_table.size()); ++i) {
         if (g_table[i].Path == path && !path.isEmpty()) {
             Conn_Current = path;
@@ -305,7 +319,7 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     ensureTable();
     if (number < 1 || number > int(g_table.size()))
         ym::raise(ym::errSubscript, QString::fromUtf8(kNoConnection));
-    const QString path = baseFolder() + '/' + normSeparators(file);
+    const QString path = Base_File_Path(file);
     const QString actual = existingFile(path);
     // Both open before anything changes.
     std::shared_ptr<Database> db = Database::open(actual.isEmpty() ? path : actual);
@@ -318,12 +332,50 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     c.db = std::move(db);
     c.rs = std::move(rs);
     c.leader = 0;
+    c.fault.reset();
 }
 
 ym::db::Database* Base_Db()
 {
-    Conn_Obj* c = resolve();
-    return c ? c->db.get() : nullptr;
+    try {
+        Conn_Obj* c = resolve();
+        return c ? c->db.get() : nullptr;
+    } catch (const ym::VbError&) {
+        return nullptr;
+    }
+}
+
+QString Base_File_Path(const QString& file)
+{
+    return ym::shell::cleanPath(Path_Bases + '/' + Path_DB + '/' + file);
+}
+
+QString Db_Failure_Text(const ym::VbError& e)
+{
+    const auto* d = dynamic_cast<const ym::db::DbError*>(&e);
+    if (!d || d->fault() == ym::db::BaseFault::None)
+        return e.description();
+    const QString file = QStringLiteral("«") + d->file() + QStringLiteral("»");
+    switch (d->fault()) {
+    case ym::db::BaseFault::Busy:
+        return QStringLiteral("База данных %1 занята другой программой и не освободилась за %2 с. Закройте "
+                              "программу, которая с ней работает, и повторите.")
+            .arg(file)
+            .arg(ym::numberText(ym::db::busyTimeout() / 1000.0));
+    case ym::db::BaseFault::NotADatabase:
+        return QStringLiteral("Файл %1 не является базой данных.").arg(file);
+    case ym::db::BaseFault::Damaged:
+        return QStringLiteral("База данных %1 повреждена.").arg(file);
+    case ym::db::BaseFault::ReadOnly:
+        return QStringLiteral("База данных %1 открыта только для чтения: в файл или в его папку запись "
+                              "запрещена.")
+            .arg(file);
+    case ym::db::BaseFault::CannotOpen:
+        return QStringLiteral("Не удаётся открыть файл базы данных %1.").arg(file);
+    case ym::db::BaseFault::None:
+        break;
+    }
+    return e.description();
 }
 
 namespace {
@@ -335,6 +387,16 @@ std::shared_ptr<Recordset> openReported(const QString& source, const QVariantLis
         return nullptr;
     try {
         return Recordset::open(c->db, source, params);
+    } catch (const ym::db::DbError& e) {
+        // A failure of the base itself (in use, damaged, read-only) goes to the caller, whose
+        // command reports it once; a base found damaged stays unusable for the run.
+        if (e.fault() != ym::db::BaseFault::None) {
+            if (unusable(e))
+                c->fault = e;
+            throw;
+        }
+        Db_Msg(e.description());
+        return nullptr;
     } catch (const ym::VbError& e) {
         if (e.number() == ym::db::errNoCurrent)
             MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
@@ -397,10 +459,10 @@ qint32 Rec_Pos()
 
 void Rec_MoveFirst()
 {
-    Conn_Obj* c = resolve();
-    if (!c || !c->rs)
-        return;
     try {
+        Conn_Obj* c = resolve();
+        if (!c || !c->rs)
+            return;
         c->rs->moveFirst();
         Conn_Pos = c->rs->absolutePosition();
     } catch (const ym::VbError&) {
@@ -460,7 +522,12 @@ namespace {
 template <typename Name>
 ym::db::Field fieldOf(const Name& name)
 {
-    Conn_Obj* c = resolve();
+    Conn_Obj* c = nullptr;
+    try {
+        c = resolve();
+    } catch (const ym::VbError& e) {
+        return ym::db::Field::missing(QString(name), e.number(), Db_Failure_Text(e));
+    }
     if (!c)
         return ym::db::Field::missing(QString(name), ym::db::errNotFound, QString::fromUtf8(kNoConnection));
     if (!c->rs)
@@ -541,6 +608,8 @@ Conn_Obj* resolveForTest(const QString& badRefText, const char* procedure)
         Err_Message(badRefText, QString::fromUtf8(kModuleOld), QString::fromUtf8(procedure), 0);
         return nullptr;
     }
+    if (g_obj[i].fault)
+        throw *g_obj[i].fault;
     if (!g_obj[i].db) {
         Db_Msg(QString::fromUtf8(kNoConnection));
         return nullptr;
@@ -569,7 +638,7 @@ bool tbExist(const QString& tableName)
     return c->db->hasTable(tableName, Qt::CaseSensitive);
 }
 
-void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
+void Add_New_Field(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
 {
     Conn_Obj* c = resolve();
     if (!c)
@@ -579,17 +648,26 @@ void Create_New_Fields(const QString& fieldName, const QString& tableName, qint3
     f.type = type;
     if (!ym::isNull(defaultValue) && !ym::cstr(defaultValue).isEmpty())
         f.defaultValue = defaultValue;
+    c->db->addField(tableName, f);
+}
+
+void Report_New_Field_Failure(const ym::VbError& e)
+{
+    if (e.number() == ym::db::errTableLocked)
+        Err_Message(QStringLiteral("Не удалось получить монопольный доступ к базе!\rЗакройте все программы, "
+                                   "использующие базы программы и повторите попытку"),
+                    QString(), QString(), 0);
+    else
+        Err_Message(QStringLiteral("Ошибка выполнения функции\r") + Db_Failure_Text(e) + '\r' + QString::number(e.number()),
+                    QString::fromUtf8(kModuleNew), QStringLiteral("Create_New_Fields"), 0);
+}
+
+void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type, const QVariant& defaultValue)
+{
     try {
-        c->db->addField(tableName, f);
+        Add_New_Field(fieldName, tableName, type, defaultValue);
     } catch (const ym::VbError& e) {
-        if (e.number() == ym::db::errTableLocked)
-            Err_Message(QStringLiteral("Не удалось получить монопольный доступ к базе!\rЗакройте все программы, "
-                                       "использующие базы программы и повторите попытку"),
-                        QString(), QString(), 0);
-        else
-            Err_Message(QStringLiteral("Ошибка выполнения функции\r") + e.description() + '\r' +
-                            QString::number(e.number()),
-                        QString::fromUtf8(kModuleNew), QStringLiteral("Create_New_Fields"), 0);
+        Report_New_Field_Failure(e);
     }
 }
 
@@ -604,11 +682,17 @@ ym::db::FieldDef field(const QString& name, int type, int size = 0)
 }
 } // namespace
 
-void Create_Table_Reg()
+QStringList Register_Index_Sql()
 {
-    Conn_Obj* c = resolve();
-    if (!c)
-        return;
+    const QString table = QStringLiteral("Реестр_Калькуляций");
+    return {ym::db::keyIndexSql(table, QStringLiteral("Имя_Карты")),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Код_Карты\")")
+                .arg(ym::db::quoteIdentifier(QStringLiteral("ym_Реестр_Калькуляций_Код_Карты")),
+                     ym::db::quoteIdentifier(table))};
+}
+
+void Make_Table_Reg(ym::db::Database& db)
+{
     ym::db::TableDef t;
     t.name = QStringLiteral("Реестр_Калькуляций");
     ym::db::FieldDef key = field(QStringLiteral("Код"), ym::db::dbLong);
@@ -617,10 +701,21 @@ void Create_Table_Reg()
     t.fields = {key, field(QStringLiteral("Код_Карты"), ym::db::dbLong), field(QStringLiteral("Дата"), ym::db::dbDate),
                 field(QStringLiteral("Имя_Карты"), ym::db::dbText, 50),
                 field(QStringLiteral("Код_Калькуляции"), ym::db::dbLong)};
+    db.transaction([&] {
+        db.createTable(t);
+        for (const QString& sql : Register_Index_Sql())
+            db.execute(sql);
+    });
+}
+
+void Create_Table_Reg()
+{
     try {
-        c->db->createTable(t);
+        Conn_Obj* c = resolve();
+        if (c)
+            Make_Table_Reg(*c->db);
     } catch (const ym::VbError& e) {
-        Err_Message(e.description(), QString::fromUtf8(kModuleNew), QStringLiteral("Create_Table_Reg"), e.number());
+        Err_Message(Db_Failure_Text(e), QString::fromUtf8(kModuleNew), QStringLiteral("Create_Table_Reg"), e.number());
     }
 }
 
@@ -638,4 +733,28 @@ void Check_Table_Margin()
                 field(QStringLiteral("base"), ym::db::dbText, 255), field(QStringLiteral("margin"), ym::db::dbDouble)};
     t.indexes = {ym::db::IndexDef{QStringLiteral("id"), {QStringLiteral("id")}, true, false}};
     c->db->createTable(t);
+}
+
+bool Table_Exists(const QString& table)
+{
+    ym::db::Database* db = Base_Db();
+    return db && db->hasTable(table.trimmed(), Qt::CaseInsensitive);
+}
+
+QString Tb_Stored(const QString& table)
+{
+    const QString name = table.trimmed();
+    ym::db::Database* db = Base_Db();
+    if (!db)
+        return name;
+    try {
+        return db->checkedTable(name);
+    } catch (const ym::VbError&) {
+        return name; // the query then reports the missing table
+    }
+}
+
+QString Tb_Sql(const QString& table)
+{
+    return ym::db::quoteIdentifier(Tb_Stored(table));
 }

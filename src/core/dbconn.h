@@ -2,6 +2,10 @@
 // The connection table and the operations on its current connection's one current recordset.
 // Every operation resolves the current connection as the first entry whose path equals
 // Conn_Current; when there is none it shows "Нет такого подключения к базе" and does nothing.
+// A base that did not open is shown once, by the connection; every later operation on it fails
+// with that failure (Base_Db gives nullptr). A query that meets a failure of the base itself (in
+// use by another program, damaged, read-only) fails with it instead of showing a box, so that
+// the command that ran it reports it once; a base found damaged stays unusable for the run.
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -41,6 +45,11 @@ void Base_Select(const QString& index);
 void Base_Reopen(qint32 number, const QString& file, const QString& source);
 // The open database of the current connection; nullptr when there is none.
 ym::db::Database* Base_Db();
+// The full path of a base file: Path_Bases/Path_DB/file, cleaned ("//", a trailing "/", "\\").
+QString Base_File_Path(const QString& file);
+// The text a box shows for a failure: for a failure of a base, what is wrong with it (in use by
+// another program, no base, damaged, read-only), naming its file; otherwise its description.
+QString Db_Failure_Text(const ym::VbError& e);
 // The layer's box: OK alone, no icon, title "Сметрия".
 void Db_Msg(const QString& text);
 
@@ -83,6 +92,16 @@ void Rec_Update();
 void Rec_AddNew();
 void Rec_Delete();
 
+// Whether the current connection's base has the table. The name is taken without surrounding
+// blanks and without regard to letter case (Cyrillic too), as the engine itself names tables.
+bool Table_Exists(const QString& table);
+// The stored spelling of a table of the current base (the trimmed name when it has none).
+QString Tb_Stored(const QString& table);
+// A table name from the settings as it stands in SQL: its stored spelling when the current base
+// has it (found as Table_Exists finds it), quoted as an identifier. Every query on a table named
+// by the settings or by a base names it through this.
+QString Tb_Sql(const QString& table);
+
 // Whether the current recordset has the field (without case).
 bool flExist(const QString& fieldName);
 // Whether the current database has the table (exact name, case included).
@@ -90,7 +109,17 @@ bool tbExist(const QString& tableName);
 // Adds a field (type 0: the default type; an empty default sets none); failures are shown.
 void Create_New_Fields(const QString& fieldName, const QString& tableName, qint32 type,
                        const QVariant& defaultValue = QVariant());
-// Creates the costing-card register "Реестр_Калькуляций" in the current database.
+// Its two halves: the addition, whose failures pass to the caller, and the box of a failure.
+void Add_New_Field(const QString& fieldName, const QString& tableName, qint32 type,
+                   const QVariant& defaultValue = QVariant());
+void Report_New_Field_Failure(const ym::VbError& e);
+// Creates the costing-card register "Реестр_Калькуляций" in the current database, with its
+// indexes; failures are shown.
 void Create_Table_Reg();
+// The same on a database, in one transaction; failures pass to the caller.
+void Make_Table_Reg(ym::db::Database& db);
+// The register's indexes (IF NOT EXISTS): the key of "Имя_Карты", by which every costing finds
+// the earlier costings of its dish, and "Код_Карты", whose highest value numbers a new card.
+QStringList Register_Index_Sql();
 // Selects connection 1 and creates "Margin" there when no table of that name (any case) exists.
 void Check_Table_Margin();

@@ -1,10 +1,13 @@
 #include "core/errbox.h"
 
+#include "core/dbconn.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <exception>
+#include <new>
 
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code)
 {
@@ -15,13 +18,40 @@ void Err_Message(const QString& message, const QString& module, const QString& p
 
 void Err_Failure(const ym::VbError& e, const QString& module, const QString& procedure)
 {
-    Err_Message(QStringLiteral("Ошибка выполнения функции: ") + e.description(), module, procedure, e.number());
+    Err_Message(QStringLiteral("Ошибка выполнения функции: ") + Db_Failure_Text(e), module, procedure, e.number());
 }
 
 void Err_Failure_Described(const ym::VbError& e, const QString& module, const QString& procedure)
 {
-    Err_Message(QStringLiteral("Ошибка выполнения функции. Описание: ") + e.description(), module, procedure,
+    Err_Message(QStringLiteral("Ошибка выполнения функции. Описание: ") + Db_Failure_Text(e), module, procedure,
                 e.number());
+}
+
+Failure Current_Failure()
+{
+    try {
+        throw;
+    } catch (const ym::VbError& e) {
+        return {e.number(), Db_Failure_Text(e)};
+    } catch (const std::bad_alloc&) {
+        return {7, QStringLiteral("Недостаточно памяти для выполнения операции")};
+    } catch (const std::exception& e) {
+        return {51, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {51, QStringLiteral("Внутренняя ошибка")};
+    }
+}
+
+bool Run_Guarded(const QString& module, const QString& procedure, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        const Failure f = Current_Failure();
+        Err_Message(QStringLiteral("Ошибка выполнения функции: ") + f.text, module, procedure, f.number);
+        return false;
+    }
 }
 
 void Show_Mess(const QString& text)

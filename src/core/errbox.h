@@ -1,6 +1,7 @@
 #pragma once
 // The common error box and the status line.
 #include <QString>
+#include <functional>
 
 namespace ym {
 class VbError;
@@ -15,6 +16,18 @@ void Err_Message(const QString& message, const QString& module, const QString& p
 void Err_Failure(const ym::VbError& e, const QString& module, const QString& procedure);
 // The same with the dish insertion's wording, "Ошибка выполнения функции. Описание: ".
 void Err_Failure_Described(const ym::VbError& e, const QString& module, const QString& procedure);
+
+// A failure of any kind as a box shows it: its number and its text (a base's failure in Russian,
+// naming the file; "Недостаточно памяти..." when memory ran out).
+struct Failure {
+    qint32 number;
+    QString text;
+};
+// Inside a catch block: the failure being handled.
+Failure Current_Failure();
+// Runs body; a failure of any kind is shown as Err_Failure shows one, so that none escapes to the
+// window system (which would end the program). False when body failed.
+bool Run_Guarded(const QString& module, const QString& procedure, const std::function<void()>& body);
 
 // Writes the status line (through the installed feedback) and lets pending window events
 // (never user input) be handled.

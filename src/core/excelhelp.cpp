@@ -5,8 +5,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
+#include "platform/shell/shell.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
+#include <functional>
 
 std::shared_ptr<ym::excel::Application> Excel_App;
 
@@ -49,41 +54,50 @@ void Excel_Border_InsideH()
 
 QString Template_Path(const QString& file)
 {
-    return Path_Bases + u'/' + Path_Shablon + u'/' + file;
+    const QString path = ym::shell::cleanPath(Path_Bases + u'/' + Path_Shablon + u'/' + file);
+    const QString found = ym::shell::findFileNoCase(path);
+    return found.isEmpty() ? path : found;
 }
 
 bool Is_Naryad_Template()
 {
-    const QFileInfo fi(Template_Path(QStringLiteral("naryad.xltx")));
-    return fi.isFile() && !fi.isHidden();
+    return ym::shell::fileExists(Template_Path(QStringLiteral("naryad.xltx")));
 }
 
 void Edit_Template(const QString& file)
 {
-    // Each step goes on when the one before failed.
-    try {
-        Start_Excel();
-    } catch (const ym::VbError&) {
-    }
+    // Each step goes on when the one before failed, whatever the failure.
+    const auto attempt = [](const std::function<void()>& step) {
+        try {
+            step();
+            return QString();
+        } catch (...) {
+            return Current_Failure().text;
+        }
+    };
+    attempt(Start_Excel);
     QString name;
-    try {
+    attempt([&] {
         if (Excel_App)
             name = Excel_App->Name();
-    } catch (const ym::VbError&) {
-    }
+    });
     if (name.isEmpty()) {
         Err_Message(QStringLiteral("Закрыт сеанс Excel, повторите просмотр документа!"), QStringLiteral("Шаблоны"),
                     QStringLiteral("Edit_Template"), 0);
         return;
     }
-    try {
-        Excel_App->Workbooks().Open(Template_Path(file), true);
-    } catch (const ym::VbError&) {
+    // The desktop would show nothing of a template it was not given: say which and where.
+    const QString path = Template_Path(file);
+    const QFileInfo fi(path);
+    if (!ym::shell::fileExists(path)) {
+        ym::ui::MsgBox(QStringLiteral("Шаблон «%1» не найден в папке шаблонов: %2").arg(fi.fileName(), fi.absolutePath()),
+                       ym::ui::vbExclamation | ym::ui::vbOKOnly);
+    } else if (const QString failure = attempt([&] { Excel_App->Workbooks().Open(path, true); }); !failure.isEmpty()) {
+        ym::ui::MsgBox(QStringLiteral("Шаблон «%1» не открывается: %2\rПапка шаблонов: %3")
+                           .arg(fi.fileName(), failure, fi.absolutePath()),
+                       ym::ui::vbExclamation | ym::ui::vbOKOnly);
     }
-    try {
-        Excel_App->setVisible(true);
-    } catch (const ym::VbError&) {
-    }
+    attempt([] { Excel_App->setVisible(true); });
 }
 
 bool Excel_Name_Exists(const QString& name)
@@ -97,10 +111,25 @@ bool Excel_Name_Exists(const QString& name)
     return false;
 }
 
+QString GetSpecialFolder(qint32 number)
+{
+    using SP = QStandardPaths;
+    static const QMap<qint32, SP::StandardLocation> folders = {
+        {0, SP::DesktopLocation},        {16, SP::DesktopLocation},     {5, SP::DocumentsLocation},
+        {13, SP::MusicLocation},         {14, SP::MoviesLocation},      {26, SP::GenericConfigLocation},
+        {28, SP::GenericDataLocation},   {39, SP::PicturesLocation},
+    };
+    const auto it = folders.constFind(number);
+    const QString path = it == folders.constEnd() ? QString() : SP::writableLocation(*it);
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return QStringLiteral("/");
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
 QString BrowseForFolder(QWidget* /*owner*/, const QString& title)
 {
     // The dialogs layer parents its boxes on the active window.
-    const std::optional<QString> chosen = ym::ui::dialogs().browseForFolder(title, QDir::rootPath());
+    const std::optional<QString> chosen = ym::ui::dialogs().browseForFolder(title, GetSpecialFolder(17));
     if (!chosen || chosen->isEmpty())
         return QString();
     QString path = QDir::fromNativeSeparators(*chosen);

@@ -19,13 +19,22 @@ void Start_Excel();
 void Excel_Border_Frame();
 // Thin continuous lines between the rows of the selection; failures are ignored.
 void Excel_Border_InsideH();
-// The full path of a file of the templates folder (Path_Bases/Path_Shablon/file).
+// The full path of a file of the templates folder (Path_Bases/Path_Shablon/file): the file whose
+// name matches without regard to letter case when there is one, as base files are found.
 QString Template_Path(const QString& file);
-// True when "naryad.xltx" is an ordinary, not hidden file of the templates folder.
+// True when "naryad.xltx" (any letter case) is an ordinary, not hidden file of the templates
+// folder.
 bool Is_Naryad_Template();
-// The template itself handed to the desktop's spreadsheet program for editing.
+// The template itself handed to the desktop's spreadsheet program for editing. A template that
+// is missing or cannot be read is reported naming the file and its folder; no failure escapes.
 void Edit_Template(const QString& file);
 // True when the active workbook of Excel_App has a defined name equal to name (case counts).
 bool Excel_Name_Exists(const QString& name);
-// The folder dialog: the chosen folder without a trailing "/" (the root stays "/"), or "".
+// The path of a special folder of the old shell's numbering, followed by "/": 0 and 16 the
+// desktop, 5 the documents, 13 music, 14 videos, 26 and 28 the user's settings and data, 39
+// pictures. Every other number, and a folder the desktop does not name, gives "/", the root, as
+// the old one gave the system drive's root (17, the computer with its drives, is such a folder).
+QString GetSpecialFolder(qint32 number);
+// The folder dialog, rooted at GetSpecialFolder(17): the chosen folder without a trailing "/"
+// (the root stays "/"), or "".
 QString BrowseForFolder(QWidget* owner, const QString& title);

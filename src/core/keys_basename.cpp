@@ -8,8 +8,8 @@
 QString Get_Base_Name(const QString& table)
 {
     Base_Select(QStringLiteral("3"));
-    // The list's name comes from the settings: quoted, so it can only name a table.
-    Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_BlBases));
+    // The list's name comes from the settings: matched to the base's table and quoted.
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_BlBases));
     const qint32 count = Rec_Count();
     Rec_MoveFirst();
     for (qint32 i = 0; i < count; ++i) {

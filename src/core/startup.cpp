@@ -14,6 +14,7 @@
 namespace {
 
 QString g_missingText;
+int g_exitCode = 0;
 std::function<bool()> g_secondCopyCheck;
 bool g_calcOpen = false;
 
@@ -55,15 +56,13 @@ bool anotherCopy()
 }
 
 // The folder of a "/DIR:" switch: one beginning with "/" stands as it is, any other lies
-// below the program folder; one trailing "/" goes.
+// below the program folder; cleaned as every path where it enters.
 QString switchFolder(const QString& typed)
 {
     QString f = ym::shell::normPath(typed);
     if (!f.startsWith('/'))
         f = joinPath(App_Path(), f);
-    if (f.size() > 1 && f.endsWith('/'))
-        f.chop(1);
-    return f;
+    return ym::shell::cleanPath(f);
 }
 
 // A layout value that is no whole number falls back to its default.
@@ -87,11 +86,7 @@ QString firstSource(const QString& table)
 // A failure that escapes a step of the start is shown, and the start goes on.
 void guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, QStringLiteral("Start_UP"), QStringLiteral("Main"));
-    }
+    Run_Guarded(QStringLiteral("Start_UP"), QStringLiteral("Main"), step);
 }
 
 bool settingBool(const Option& o)
@@ -112,9 +107,12 @@ void Set_Second_Copy_Check(std::function<bool()> check)
 
 void Read_Start_Settings()
 {
-    Path_Bases = Opt_Get(opt::Dir_book, joinPath(App_Path(), QStringLiteral("YM_Bases")));
+    // Paths are cleaned once, here, so that every path built from them names a file one way.
+    Path_Bases = ym::shell::cleanPath(Opt_Get(opt::Dir_book, joinPath(App_Path(), QStringLiteral("YM_Bases"))));
     for (const StartSetting& s : kStartSettings)
         *s.target = Opt_Get(s.option);
+    for (QString* path : {&Path_DopBB, &Path_DopBP, &Path_DopCalc, &Path_DB, &Path_Shablon, &File_Bl, &File_Calc, &File_Prod})
+        *path = ym::shell::cleanPath(*path);
 }
 
 void Init_Constants()
@@ -136,11 +134,6 @@ void Read_Command_Line(const QString& commandLine)
         if (part.size() > dirSwitch.size() && part.left(dirSwitch.size()).toUpper() == dirSwitch)
             Path_Bases = switchFolder(part.mid(dirSwitch.size()));
     }
-}
-
-QString Base_File_Path(const QString& file)
-{
-    return ym::shell::normPath(joinPath(joinPath(Path_Bases, Path_DB), file));
 }
 
 bool Check_Bases_Exist()
@@ -206,9 +199,15 @@ void Load_Menu_Names()
     }
 }
 
+int Start_Exit_Code()
+{
+    return g_exitCode;
+}
+
 bool Start_Up(const QStringList& args)
 {
     g_calcOpen = false;
+    g_exitCode = 0;
     if (anotherCopy()) {
         const int answer = ym::ui::MsgBox(QStringLiteral("Программа уже запущена! Продолжить загрузку дополнительной копии?"),
                                           ym::ui::vbCritical | ym::ui::vbYesNo, QStringLiteral("Ошибка"));
@@ -221,6 +220,7 @@ bool Start_Up(const QStringList& args)
     if (!Check_Bases_Exist()) {
         Err_Message(QStringLiteral("Нет полного комплекта баз\r\r") + Missing_Bases_Text(), QStringLiteral("Start_UP"),
                     QStringLiteral("Main"), 0);
+        g_exitCode = 1;
         return false;
     }
     Load_Menu_Template_Settings();
@@ -236,8 +236,7 @@ bool Start_Up(const QStringList& args)
     Base_Select(QStringLiteral("1"));
     const bool calcOpen = g_calcOpen = Base_Db() != nullptr;
     if (calcOpen) {
-        guarded(Check_Menu_Table);
-        guarded(Update_Base);
+        guarded(Upgrade_Costing_Base);
     }
 
     User_ID = 1;
@@ -246,8 +245,15 @@ bool Start_Up(const QStringList& args)
         guarded(Load_Menu_Names);
     else
         Menu_Names = {QStringList{QStringLiteral("Меню")}, QStringList{QStringLiteral("0")}};
-    Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") +
-               ym::db::quoteIdentifier(Tb_Prod.trimmed());
+    // The products table as the product base spells it, as every other query names it.
+    QString products = ym::db::quoteIdentifier(Tb_Prod.trimmed());
+    if (Conn_Prod > 0) {
+        const QString current = Conn_Current;
+        Base_Select(QString::number(Conn_Prod));
+        products = Tb_Sql(Tb_Prod);
+        Conn_Current = current;
+    }
+    Ref_Prod = QStringLiteral("[") + Base_File_Path(File_Prod) + QStringLiteral("].") + products;
     Fill_Units_Table();
     return true;
 }

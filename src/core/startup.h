@@ -1,6 +1,8 @@
 #pragma once
 // The program's start up to its windows: settings, command line, base files, connections, schema
 // upgrade and globals.
+#include "core/dbconn.h" // Base_File_Path
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,6 +11,9 @@
 // line (args are the arguments after the program name), the base check, the connections, the
 // schema upgrade, the user, the menu kinds, Ref_Prod and the units. False when the program ends.
 bool Start_Up(const QStringList& args);
+// The exit status of a program whose start ended: 0 when the user chose not to start a second
+// copy, 1 when the program could not start (its bases are missing). 0 after a start that went on.
+int Start_Exit_Code();
 // The step after the main window is made: the per-dish mark-up table, when the costing base
 // opened.
 void Start_Up_Check_Margin();
@@ -28,8 +33,6 @@ void Load_Menu_Template_Settings();
 // (Re)loads Menu_Names from the menu-kinds table of connection 1.
 void Load_Menu_Names();
 
-// Full path of a base file: Path_Bases/Path_DB/file.
-QString Base_File_Path(const QString& file);
 
 // Second-copy detection; tests replace it (an empty function restores the real one).
 void Set_Second_Copy_Check(std::function<bool()> check);

@@ -55,126 +55,280 @@ bool Open_Table(const QString& table, bool fieldsOnly = true)
     return Table_Exists(table);
 }
 
-} // namespace
+const QString kModule = QStringLiteral("Работа_с_БД_Новая");
 
-bool Table_Exists(const QString& table)
+// The upgrade ends at a failure of the base itself: every later step would meet it too.
+struct Stopped {};
+
+// The one box of a base that cannot be upgraded: the file, what could not be done and why.
+[[noreturn]] void stop(const ym::VbError& e, const QString& what)
 {
+    Err_Message(QStringLiteral("Не удалось обновить структуру базы калькуляций: ") + what + QStringLiteral(".\r") +
+                    Db_Failure_Text(e) + QStringLiteral("\rПрограмма продолжит работу с базой как она есть."),
+                kModule, QStringLiteral("Update_Base"), e.number());
+    throw Stopped{};
+}
+
+bool baseFault(const ym::VbError& e)
+{
+    const auto* d = dynamic_cast<const ym::db::DbError*>(&e);
+    return d && d->fault() != ym::db::BaseFault::None;
+}
+
+// One step of the upgrade: its table or field and what it copies, in one transaction, so that a
+// failure or a kill leaves the step undone and the next start does it again. A failure of the
+// base stops the upgrade; any other is shown by report and the upgrade goes on.
+bool step(const QString& what, const std::function<void(ym::db::Database&)>& body,
+          const std::function<void(const ym::VbError&)>& report)
+{
+    Base_Select(QStringLiteral("1"));
     ym::db::Database* db = Base_Db();
-    return db && db->hasTable(table.trimmed(), Qt::CaseInsensitive);
-}
-
-QString Tb_Stored(const QString& table)
-{
-    const QString name = table.trimmed();
-    ym::db::Database* db = Base_Db();
-    return db && db->hasTable(name, Qt::CaseInsensitive) ? db->checkedTable(name) : name;
-}
-
-QString Tb_Sql(const QString& table)
-{
-    return ym::db::quoteIdentifier(Tb_Stored(table));
-}
-
-void Check_Menu_Table()
-{
-    if (Open_Table(Tb_Menu)) {
-        QList<const MenuField*> missing;
-        for (const MenuField& f : kMenuFields)
-            if (!flExist(QString::fromUtf8(f.name)))
-                missing.append(&f);
-        for (const MenuField* f : missing)
-            Create_New_Fields(QString::fromUtf8(f->name), Tb_Stored(Tb_Menu), f->type, QVariant());
-    }
-    if (!Table_Exists(kRegister))
-        Create_Table_Reg();
-}
-
-bool Create_Table_Menu()
-{
+    if (!db)
+        return false;
     try {
-        ym::db::Database* db = Base_Db();
-        if (!db)
-            return false;
-        db->createTable({Tb_MenuName.trimmed(),
-                         {autoId(), field(QStringLiteral("menu_name"), dbText), field(QStringLiteral("Nac"), dbDouble)},
-                         {}});
+        db->transaction([&] { body(*db); });
         return true;
     } catch (const ym::VbError& e) {
-        Err_Message(e.description(), QStringLiteral("Работа_с_БД_Новая"), QStringLiteral("Create_Table_Menu"),
-                    e.number());
+        if (baseFault(e))
+            stop(e, what);
+        report(e);
         return false;
     }
 }
 
+// A field's failure shown as Create_New_Fields shows it.
+void reportField(const ym::VbError& e)
+{
+    Report_New_Field_Failure(e);
+}
+
+QString fieldStep(const QString& field, const QString& table)
+{
+    return QStringLiteral("добавить поле «%1» в таблицу «%2»").arg(field, table);
+}
+
+bool hasField(ym::db::Database& db, const QString& table, const QString& name)
+{
+    return db.fieldNames(table).contains(name, Qt::CaseInsensitive);
+}
+
+// Runs a part of the upgrade; reads that meet a failure of the base stop it as steps do.
+void guardedPart(const std::function<void()>& part)
+{
+    try {
+        part();
+    } catch (const Stopped&) {
+        throw;
+    } catch (const ym::VbError& e) {
+        if (!baseFault(e))
+            throw;
+        stop(e, QStringLiteral("прочитать её таблицы"));
+    }
+}
+
+void checkMenuTable()
+{
+    guardedPart([] {
+        if (Open_Table(Tb_Menu)) {
+            const QString table = Tb_Stored(Tb_Menu);
+            for (const MenuField& f : kMenuFields) {
+                const QString name = QString::fromUtf8(f.name);
+                step(
+                    fieldStep(name, table),
+                    [&](ym::db::Database& db) {
+                        if (!hasField(db, table, name))
+                            Add_New_Field(name, table, f.type, QVariant());
+                    },
+                    reportField);
+            }
+        }
+        // The register, and its indexes: every costing looks it up by name and by card.
+        const bool exists = Table_Exists(kRegister);
+        step(
+            (exists ? QStringLiteral("проиндексировать таблицу «%1»") : QStringLiteral("создать таблицу «%1»")).arg(kRegister),
+            [&](ym::db::Database& db) {
+                if (!exists)
+                    Make_Table_Reg(db);
+                for (const QString& sql : Register_Index_Sql())
+                    db.execute(sql);
+            },
+            [](const ym::VbError& e) {
+                Err_Message(Db_Failure_Text(e), kModule, QStringLiteral("Create_Table_Reg"), e.number());
+            });
+    });
+}
+
+// The kinds of the older settings "Menu1".."Menu100" of section "Calc", as one statement.
+void insertKinds(ym::db::Database& db, const QString& table)
+{
+    QStringList rows;
+    QVariantList kinds;
+    for (int i = 1; i <= opt::MenuN.count; ++i) {
+        const QString kind = Opt_Get(opt::MenuN, i);
+        if (kind.isEmpty())
+            continue;
+        rows.append(QStringLiteral("(?, 0)"));
+        kinds.append(kind);
+    }
+    if (!rows.isEmpty())
+        db.execute(QStringLiteral("INSERT INTO %1 (menu_name, Nac) VALUES ").arg(ym::db::quoteIdentifier(table)) +
+                       rows.join(QStringLiteral(", ")),
+                   kinds);
+}
+
+void createTableMargin()
+{
+    if (Table_Exists(kMargin))
+        return;
+    step(
+        QStringLiteral("создать таблицу «%1»").arg(kMargin),
+        [](ym::db::Database& db) {
+            db.createTable({kMargin,
+                            {autoId(),
+                             field(QStringLiteral("dishe"), dbText),
+                             field(QStringLiteral("base"), dbText),
+                             field(QStringLiteral("margin"), dbDouble),
+                             field(QStringLiteral("gr"), dbText)},
+                            {{QStringLiteral("id"), {QStringLiteral("id")}, true, true}}});
+        },
+        [](const ym::VbError& e) {
+            Err_Message(Db_Failure_Text(e), kModule, QStringLiteral("Create_Table_Margin"), e.number());
+        });
+}
+
+void copyGroupToGr(ym::db::Database& db)
+{
+    const QString margin = db.checkedTable(kMargin);
+    if (hasField(db, margin, QStringLiteral("group")))
+        db.execute(QStringLiteral("UPDATE %1 SET gr = \"group\" WHERE \"group\" IS NOT NULL").arg(ym::db::quoteIdentifier(margin)));
+}
+
+void updateFields()
+{
+    guardedPart([] {
+        if (Open_Table(Tb_Real)) {
+            const QString table = Tb_Stored(Tb_Real);
+            step(
+                fieldStep(QStringLiteral("Nac"), table),
+                [&](ym::db::Database& db) {
+                    if (!hasField(db, table, QStringLiteral("Nac")))
+                        Add_New_Field(QStringLiteral("Nac"), table, dbDouble, 0);
+                },
+                reportField);
+        }
+        if (!Open_Table(kMargin))
+            return;
+        // The field and its copy from "group" are one step: a base is never left with "gr"
+        // half filled, which no later start would notice.
+        step(
+            fieldStep(QStringLiteral("gr"), kMargin),
+            [](ym::db::Database& db) {
+                if (hasField(db, kMargin, QStringLiteral("gr")))
+                    return;
+                Add_New_Field(QStringLiteral("gr"), kMargin, dbText, QVariant());
+                copyGroupToGr(db);
+            },
+            reportField);
+    });
+}
+
+void addFieldMargR()
+{
+    guardedPart([] {
+        if (!Open_Table(kMargin))
+            return;
+        step(
+            fieldStep(QStringLiteral("marg_r"), kMargin),
+            [](ym::db::Database& db) {
+                if (!hasField(db, kMargin, QStringLiteral("marg_r")))
+                    Add_New_Field(QStringLiteral("marg_r"), kMargin, dbDouble, 0);
+            },
+            reportField);
+    });
+}
+
+bool createTableMenu()
+{
+    const QString table = Tb_MenuName.trimmed();
+    return step(
+        QStringLiteral("создать таблицу видов меню «%1»").arg(table),
+        [&](ym::db::Database& db) {
+            db.createTable(
+                {table, {autoId(), field(QStringLiteral("menu_name"), dbText), field(QStringLiteral("Nac"), dbDouble)}, {}});
+            insertKinds(db, table);
+        },
+        [](const ym::VbError& e) {
+            Err_Message(Db_Failure_Text(e), kModule, QStringLiteral("Create_Table_Menu"), e.number());
+        });
+}
+
+void updateBase()
+{
+    guardedPart([] {
+        Base_Select(QStringLiteral("1"));
+        if (!Table_Exists(Tb_MenuName))
+            createTableMenu();
+        createTableMargin();
+        updateFields();
+        addFieldMargR();
+    });
+}
+
+// Runs a public part of the upgrade: a base that cannot be upgraded was shown, and the program
+// goes on with the base as it is.
+void run(const std::function<void()>& part)
+{
+    try {
+        part();
+    } catch (const Stopped&) {
+    }
+}
+
+} // namespace
+
+void Check_Menu_Table()
+{
+    run(checkMenuTable);
+}
+
 void Update_Base()
 {
-    Base_Select(QStringLiteral("1"));
-    if (!Table_Exists(Tb_MenuName) && Create_Table_Menu()) {
-        Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_MenuName));
-        for (int i = 1; i <= opt::MenuN.count; ++i) {
-            const QString kind = Opt_Get(opt::MenuN, i);
-            if (kind.isEmpty())
-                continue;
-            Rec_AddNew();
-            Fld_Set(QStringLiteral("menu_name"), kind);
-            Fld_Set(QStringLiteral("Nac"), 0.0);
-            Rec_Update();
-        }
-    }
-    Create_Table_Margin();
-    Update_Fields();
-    Add_Field_Marg_R();
+    run(updateBase);
+}
+
+void Upgrade_Costing_Base()
+{
+    run([] {
+        checkMenuTable();
+        updateBase();
+    });
+}
+
+bool Create_Table_Menu()
+{
+    bool made = false;
+    run([&] { made = createTableMenu(); });
+    return made;
 }
 
 void Create_Table_Margin()
 {
-    Base_Select(QStringLiteral("1"));
-    if (Table_Exists(kMargin))
-        return;
-    ym::db::Database* db = Base_Db();
-    if (!db)
-        return;
-    db->createTable({kMargin,
-                     {autoId(),
-                      field(QStringLiteral("dishe"), dbText),
-                      field(QStringLiteral("base"), dbText),
-                      field(QStringLiteral("margin"), dbDouble),
-                      field(QStringLiteral("gr"), dbText)},
-                     {{QStringLiteral("id"), {QStringLiteral("id")}, true, true}}});
+    run(createTableMargin);
 }
 
 void Update_Fields()
 {
-    if (Open_Table(Tb_Real) && !flExist(QStringLiteral("Nac")))
-        Create_New_Fields(QStringLiteral("Nac"), Tb_Stored(Tb_Real), dbDouble, 0);
-    if (!Open_Table(kMargin) || flExist(QStringLiteral("gr")))
-        return;
-    Create_New_Fields(QStringLiteral("gr"), kMargin, dbText, QVariant());
-    Copy_Group_To_Gr();
+    run(updateFields);
 }
 
 void Copy_Group_To_Gr()
 {
-    if (!Open_Table(kMargin, false))
-        return;
-    const int n = Rec_Count();
-    if (n <= 0 || !flExist(QStringLiteral("group")))
-        return;
-    Rec_MoveFirst();
-    for (int i = 1; i <= n; ++i) {
-        const ym::db::Field group = Fld(QStringLiteral("group"));
-        if (group.exists() && !group.isNull()) {
-            Rec_Edit();
-            Fld_Set(QStringLiteral("gr"), group.value());
-            Rec_Update();
-        }
-        if (i < n)
-            Rec_MoveNext();
-    }
+    run([] {
+        step(QStringLiteral("скопировать «group» в «gr» таблицы «Margin»"), copyGroupToGr, reportField);
+    });
 }
 
 void Add_Field_Marg_R()
 {
-    if (Open_Table(kMargin) && !flExist(QStringLiteral("marg_r")))
-        Create_New_Fields(QStringLiteral("marg_r"), kMargin, dbDouble, 0);
+    run(addFieldMargR);
 }

@@ -18,6 +18,7 @@
 #include "recipes/model/composition.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -30,26 +31,75 @@ namespace {
 const QString kModule = QStringLiteral("mMenu");
 const QString kProc = QStringLiteral("Add_Bludo_To_Menu");
 
-// Runs one step of the insertion. A failure is reported and cleared, so the insertion goes on
-// with its next step; what the step was to set keeps its previous value.
-template <class F>
-bool step(F&& body)
+// A failure that leaves nothing to cost: a base that is not open, damaged, or held by another
+// program past the busy timeout.
+bool baseUnusable(const ym::VbError& e)
 {
-    try {
-        body();
-        return true;
-    } catch (const ym::VbError& e) {
-        Err_Failure_Described(e, kModule, kProc);
-        return false;
-    }
+    using ym::db::BaseFault;
+    if (const auto* d = dynamic_cast<const ym::db::DbError*>(&e))
+        return d->fault() == BaseFault::Busy || d->fault() == BaseFault::NotADatabase ||
+               d->fault() == BaseFault::Damaged || d->fault() == BaseFault::CannotOpen;
+    return e.number() == ym::db::errCannotOpen;
 }
 
-// The recipe table of the current recipe base, checked and quoted.
-QString recipeTable(const QString& table)
-{
-    ym::db::Database* db = Base_Db();
-    return ym::db::quoteIdentifier(db ? db->checkedTable(table) : table);
-}
+// Ends the insertion at a failure of a base; the dish is taken back.
+struct Stop {};
+
+// The failures of one insertion. Each step runs on when the one before failed (its field keeps
+// its previous value), and each kind of failure is shown once for the dish, in one box naming the
+// products it met, when the insertion ends. A failure of a base stops the insertion.
+class Failures {
+public:
+    explicit Failures(const QString& dish) : m_dish(dish) {}
+
+    template <class F>
+    bool step(F&& body, const clsProds* line = nullptr)
+    {
+        try {
+            body();
+            return true;
+        } catch (const ym::VbError& e) {
+            add(e, line);
+            if (baseUnusable(e))
+                throw Stop{};
+            return false;
+        }
+    }
+
+    void show() const
+    {
+        for (const Kind& k : m_kinds) {
+            QString text = QStringLiteral("Ошибка выполнения функции. Описание: ") + k.text +
+                           QStringLiteral("\rБлюдо: ") + m_dish;
+            if (!k.products.isEmpty())
+                text += (k.products.size() == 1 ? QStringLiteral("\rПродукт: ") : QStringLiteral("\rПродукты: ")) +
+                        k.products.join(QStringLiteral(", "));
+            Err_Message(text, kModule, kProc, k.number);
+        }
+    }
+
+private:
+    struct Kind {
+        qint32 number;
+        QString text;
+        QStringList products;
+    };
+    void add(const ym::VbError& e, const clsProds* line)
+    {
+        const QString text = Db_Failure_Text(e);
+        auto it = std::find_if(m_kinds.begin(), m_kinds.end(),
+                               [&](const Kind& k) { return k.number == e.number() && k.text == text; });
+        if (it == m_kinds.end())
+            it = m_kinds.insert(m_kinds.end(), Kind{e.number(), text, {}});
+        if (line) {
+            const QString product = line->KodText() + QStringLiteral(" «") + line->FullName() + QStringLiteral("»");
+            if (!it->products.contains(product))
+                it->products.append(product);
+        }
+    }
+    QString m_dish;
+    std::vector<Kind> m_kinds;
+};
 
 // The product code of a line as a value to compare with "Код"; null when it is no number.
 QVariant codeValue(const clsProds& line)
@@ -104,14 +154,14 @@ struct DishRows {
     std::vector<ProductRow> products;
 };
 
-// All rows of the dish in table order, in one query: the recipe table is read once, not once
-// for the header and again for the products.
-DishRows readDish(const QString& table, const QString& dish)
+// All rows of the dish in table order, in one query through the key index of its name: the
+// recipe table is read once per insertion. With a composition display on every column is read,
+// and the composition is taken from these same rows.
+DishRows readDish(const QString& table, const QString& dish, bool allColumns)
 {
     DishRows rows;
-    Rec_Open(QStringLiteral("SELECT l1, l2, l3, l13, l14, l15, l16, l17, l18, l20, l21 FROM ") + table +
-                 QStringLiteral(" WHERE l1 = ? ORDER BY rowid"),
-             {dish});
+    Bl_Open_Dish(table, dish,
+                 allColumns ? QStringLiteral("*") : QStringLiteral("l1, l2, l3, l13, l14, l15, l16, l17, l18, l20, l21"));
     const qint32 count = Rec_Count();
     for (qint32 i = 1; i <= count; ++i) {
         const QVariant l2 = Fld(QStringLiteral("l2")).value();
@@ -133,7 +183,7 @@ DishRows readDish(const QString& table, const QString& dish)
 
 using Lines = std::vector<std::shared_ptr<clsProds>>;
 
-void correctSeasonal(const Lines& lines)
+void correctSeasonal(const Lines& lines, Failures& failures)
 {
     QStringList marks;
     QVariantList codes;
@@ -147,7 +197,7 @@ void correctSeasonal(const Lines& lines)
     if (codes.isEmpty())
         return;
     // One query for the whole dish; each line then finds its product in it.
-    Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Prod) + QStringLiteral(" WHERE \"Код\" IN (") +
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_Prod) + QStringLiteral(" WHERE \"Код\" IN (") +
                  marks.join(',') + QStringLiteral(") ORDER BY rowid"),
              codes);
     if (Rec_Count() == 0)
@@ -157,16 +207,19 @@ void correctSeasonal(const Lines& lines)
         if (ym::isNull(code))
             continue;
         bool seasonal = false;
-        step([&] {
-            if (!Rec_FindFirst(QStringLiteral("Код = ?"), {code}))
-                return;
-            const QVariant flag = Fld(QStringLiteral("l72")).value();
-            seasonal = !ym::isNull(flag) && ym::storedNumber(flag) == 1;
-        });
+        failures.step(
+            [&] {
+                if (!Rec_FindFirst(QStringLiteral("Код = ?"), {code}))
+                    return;
+                const QVariant flag = Fld(QStringLiteral("l72")).value();
+                seasonal = !ym::isNull(flag) && ym::storedNumber(flag) == 1;
+            },
+            line.get());
         if (!seasonal)
             continue;
         QVariant p;
-        if (!step([&] { p = Fld(QStringLiteral("Потери") + QString::number(ym::Today().month())).value(); }))
+        if (!failures.step([&] { p = Fld(QStringLiteral("Потери") + QString::number(ym::Today().month())).value(); },
+                           line.get()))
             continue;
         if (ym::isNull(p)) {
             Err_Message(QStringLiteral("Для продукта: ") + line->FullName() + QStringLiteral("\rИмеется нулевое значение выхода"),
@@ -174,34 +227,52 @@ void correctSeasonal(const Lines& lines)
             continue;
         }
         double b = 0;
-        if (!step([&] {
-                const double percent = ym::storedNumber(p);
-                if (percent == 0) {
-                    Err_Message(QStringLiteral("Для продукта: ") + line->FullName() +
-                                    QStringLiteral(" в базе установлена сохранность 100%\rКорректировка массы брутто "
-                                                   "завершена ошибкой"),
-                                QString(), QString(), 0);
-                    b = line->Netto();
-                } else {
-                    b = ym::vbDiv(line->Netto(), percent / 100);
-                }
-            }))
+        if (!failures.step(
+                [&] {
+                    const double percent = ym::storedNumber(p);
+                    if (percent == 0) {
+                        Err_Message(QStringLiteral("Для продукта: ") + line->FullName() +
+                                        QStringLiteral(" в базе установлена сохранность 100%\rКорректировка массы "
+                                                       "брутто завершена ошибкой"),
+                                    QString(), QString(), 0);
+                        b = line->Netto();
+                    } else {
+                        b = ym::vbDiv(line->Netto(), percent / 100);
+                    }
+                },
+                line.get()))
             continue;
         // With an old brutto of 0 the cost cannot be scaled: reported, and the cost stays.
-        step([&] { line->En(ym::checkedResult(ym::vbDiv(line->En(), line->Brutto()) * b)); });
+        failures.step([&] { line->En(ym::checkedResult(ym::vbDiv(line->En(), line->Brutto()) * b)); }, line.get());
         line->Brutto(b);
     }
 }
 
-} // namespace
+// The dish line and its slot, once made: taken back when the insertion cannot go on.
+struct Added {
+    std::shared_ptr<colBludo> dishes;
+    bool slotMade = false;
+    bool dishMade = false;
+    void takeBack(VbArray<colBludo>& sostav) const
+    {
+        if (slotMade) {
+            if (sostav.UBound() > 1)
+                sostav.ReDimPreserve(sostav.UBound() - 1);
+            else
+                sostav.set(1, nullptr);
+        }
+        if (dishMade)
+            dishes->Remove(dishes->Count());
+    }
+};
 
-void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QString& sTable, QString& sOut,
-                       qint32 section, qint32 outlet, bool bRegister, double& markup, double rubMarkup)
+void insert(Composition& composition, const QString& sName, const QString& sTable, QString& sOut, qint32 section,
+            qint32 outlet, bool bRegister, double& markup, double rubMarkup, Failures& failures, Added& added)
 {
     // 1. Composition displays.
     bool display = false;
     for (const Option* o : {&opt::bShowHSMenu, &opt::bShowECOnly, &opt::bShowFullHS})
-        step([&] {
+        failures.step([&] {
             if (Opt_Int(*o) != 0)
                 display = true;
         });
@@ -211,9 +282,9 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
 
     // 3. The dish's rows, read once: its header row (with a yield) and its product rows.
     DishRows recipe;
-    step([&] {
+    failures.step([&] {
         Base_Select(QStringLiteral("3"));
-        recipe = readDish(recipeTable(sTable), sName);
+        recipe = readDish(sTable, sName, display);
     });
     if (!recipe.header) {
         MsgBox(QStringLiteral("Ошибка в блюде.\rВозможно для данной рецептуры не указан выход"));
@@ -236,11 +307,11 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
 
     // 6, 7. Dish line and its slot of product lines.
     VbArray<colBludo>& sostav = composition.Menu_Sostav;
-    std::shared_ptr<colBludo> dishes;
     std::shared_ptr<clsProds> dish;
-    if (!step([&] {
-            dishes = composition.Menu_Rations(section).colBludo();
-            dish = dishes->Add()->clsProds();
+    if (!failures.step([&] {
+            added.dishes = composition.Menu_Rations(section).colBludo();
+            dish = added.dishes->Add()->clsProds();
+            added.dishMade = true;
         }))
         return;
     dish->FullName(sName);
@@ -254,6 +325,7 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
         sostav.ReDimPreserve(sostav.UBound() + 1);
         slot = sostav.UBound();
     }
+    added.slotMade = true;
     dish->ID(QString::number(slot));
 
     // 8. Dish number and mark-up.
@@ -261,26 +333,22 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
         dish->ID_Price(recipe.header->l3);
     dish->SV(markup);
 
-    // 9. Composition text.
+    // 9. Composition text, from the rows step 3 read (the current result of connection 3).
     if (display) {
         Bl_List.ReDim(1);
-        step([&] {
-            QString baseFile;
-            Base_Bl_Read3(sName, 1, sTable, 1, baseFile, ym::zeroDate(), QString(), sOut);
+        failures.step([&] {
+            Base_Select(QStringLiteral("3"));
+            Bl_Read_Current(1, sOut);
         });
-        step([] { Summ_Rec_New(1); });
-        step([&] { dish->Kod(HS_To_Text(QString())); });
+        failures.step([] { Summ_Rec_New(1); });
+        failures.step([&] { dish->Kod(HS_To_Text(QString())); });
     }
 
     // 10. Product rows.
     const qint32 rows = qint32(recipe.products.size());
     if (rows == 0) {
         MsgBox(QStringLiteral("В блюде нет продуктов!\rДобавление невозможно"));
-        if (sostav.UBound() > 1)
-            sostav.ReDimPreserve(sostav.UBound() - 1);
-        else
-            sostav.set(1, nullptr);
-        dishes->Remove(dishes->Count());
+        added.takeBack(sostav);
         return;
     }
 
@@ -291,11 +359,12 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     for (const ProductRow& row : recipe.products) {
         auto line = slotLines.Add()->clsProds();
         lines.push_back(line);
-        step([&] { line->Kod(row.l14.get()); });
-        step([&] { line->FullName(row.l21.get()); });
-        step([&] { line->ShortName(row.l20.get()); });
-        step([&] { line->Brutto(ym::vbDiv(ym::checkedResult(row.l17.get() * r), y)); });
-        step([&] { line->Netto(ym::vbDiv(ym::checkedResult(row.l18.get() * r), y)); });
+        const clsProds* l = line.get();
+        failures.step([&] { line->Kod(row.l14.get()); });
+        failures.step([&] { line->FullName(row.l21.get()); }, l);
+        failures.step([&] { line->ShortName(row.l20.get()); }, l);
+        failures.step([&] { line->Brutto(ym::vbDiv(ym::checkedResult(row.l17.get() * r), y)); }, l);
+        failures.step([&] { line->Netto(ym::vbDiv(ym::checkedResult(row.l18.get() * r), y)); }, l);
         if (line->Brutto() == 0) {
             Err_Message(QStringLiteral("Для компонента:") + line->FullName() +
                             QStringLiteral("\rзакладка по брутто равна нулю, сметрия невозможна!"),
@@ -312,7 +381,7 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     }
 
     // 12. Costs for the outlet, per gram with the row's mark-up and the unit's coefficient.
-    step([] { Base_Select(QStringLiteral("1")); });
+    failures.step([] { Base_Select(QStringLiteral("1")); });
     {
         Price_Session prices;
         QList<qint32> codes;
@@ -324,46 +393,50 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
         }
         prices.prefetch(codes);
         for (const auto& line : lines)
-            step([&] {
-                const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
-                line->En(ym::checkedResult(price * line->Brutto()));
-            });
+            failures.step(
+                [&] {
+                    const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
+                    line->En(ym::checkedResult(price * line->Brutto()));
+                },
+                line.get());
     }
 
     // 13. The display name of the recipe base (the same for every line).
-    step([&] {
+    failures.step([&] {
         const QString baseName = Get_Base_Name(sTable);
         for (const auto& line : lines)
             line->ID(baseName);
     });
 
     // 14. Seasonal correction of brutto by the current month's percentage.
-    step([&] {
+    failures.step([&] {
         Base_Select(QStringLiteral("2"));
-        correctSeasonal(lines);
+        correctSeasonal(lines, failures);
     });
 
     // 15. Costing-card register. The key is a 32-bit number on the lines: never refused, never wrapped.
     if (bRegister) {
         QString answer;
-        if (!step([&] { answer = Reg_New_Calc(sName); }))
+        if (!failures.step([&] { answer = Reg_New_Calc(sName); }))
             return;
         const QStringList parts = answer.split(QStringLiteral("<Str>"));
         for (const auto& line : lines) {
             line->Num_Norm(parts.value(0));
             line->Num_In_Base(parts.value(1));
-            step([&] { line->ID_MB(ym::clng(QVariant(parts.value(2)))); });
+            failures.step([&] { line->ID_MB(ym::clng(QVariant(parts.value(2)))); });
             line->ID_Prod(parts.value(3));
             if (parts.size() >= 5)
                 line->ID_Price(parts.value(4));
         }
     }
+    // The dish is whole from here: nothing later takes it back.
+    added = Added{};
 
     // 16. Whole-number sale price through the mark-up. A cost sum of 0 keeps the mark-up.
     bool longPrice = false;
-    step([&] { longPrice = Opt_Int(opt::bLongPrice) == 1; });
+    failures.step([&] { longPrice = Opt_Int(opt::bLongPrice) == 1; });
     if (longPrice)
-        step([&] {
+        failures.step([&] {
             const double p = Get_Price_Bludo(composition, slot, dish->SV());
             const double w = ym::roundEven(p);
             const double p0 = Get_Price_Bludo(composition, slot, 0);
@@ -372,10 +445,35 @@ void Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
 
     // 17. A rouble mark-up turned into per cent; it starts from the mark-up as passed in.
     if (rubMarkup != 0)
-        step([&] {
+        failures.step([&] {
             const double p0 = Get_Price_Bludo(composition, slot, 0);
             const double t = Get_Price_Bludo(composition, slot, markup) + rubMarkup;
             markup = ym::vbDiv(t, p0) * 100 - 100;
             dish->SV(markup);
         });
+}
+
+} // namespace
+
+bool Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QString& sTable, QString& sOut,
+                       qint32 section, qint32 outlet, bool bRegister, double& markup, double rubMarkup)
+{
+    Failures failures(sName);
+    Added added;
+    const auto dishCount = [&] {
+        try {
+            return composition.Menu_Rations(section).colBludo()->Count();
+        } catch (const ym::VbError&) {
+            return 0;
+        }
+    };
+    const int before = dishCount();
+    try {
+        insert(composition, sName, sTable, sOut, section, outlet, bRegister, markup, rubMarkup, failures, added);
+    } catch (const Stop&) {
+        // A base the costing needs cannot be used: nothing of the dish stays, no costing is registered.
+        added.takeBack(composition.Menu_Sostav);
+    }
+    failures.show();
+    return dishCount() > before;
 }

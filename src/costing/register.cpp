@@ -1,6 +1,7 @@
 #include "costing/register.h"
 
 #include "core/dbconn.h"
+#include "platform/db/database.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
 
@@ -8,7 +9,8 @@
 
 namespace {
 const QString kTable = QStringLiteral("\"Реестр_Калькуляций\"");
-}
+QString registerNew(const QString& name);
+} // namespace
 
 void Open_Reestr_Calc(const QString& name, bool ordered)
 {
@@ -16,8 +18,13 @@ void Open_Reestr_Calc(const QString& name, bool ordered)
     QString sql = QStringLiteral("SELECT * FROM ") + kTable;
     QVariantList params;
     if (!name.isEmpty()) {
-        sql += QStringLiteral(" WHERE \"Имя_Карты\" = ?");
-        params.append(name);
+        // Through the key index of the name, which the upgrade makes (or this, for a register
+        // made otherwise), so that a costing takes as long in a large register as in a small one.
+        if (ym::db::Database* db = Base_Db())
+            db->ensureKeyIndex(QStringLiteral("Реестр_Калькуляций"), QStringLiteral("Имя_Карты"));
+        const ym::db::KeyMatch match = ym::db::keyMatch(QStringLiteral("Имя_Карты"), name);
+        sql += QStringLiteral(" WHERE ") + match.sql;
+        params = match.params;
     }
     // Rows of one date keep the order they were added in.
     sql += ordered ? QStringLiteral(" ORDER BY \"Дата\", rowid") : QStringLiteral(" ORDER BY rowid");
@@ -34,6 +41,21 @@ qint32 Max_Kod_Karty()
 }
 
 QString Reg_New_Calc(const QString& name)
+{
+    // The numbers are taken and the row written in one write transaction, which holds the base
+    // from its start: a second copy of the program costing at the same time waits for it, and
+    // then counts this row, so no two rows share a dish's card and costing number.
+    Base_Select(QStringLiteral("1"));
+    ym::db::Database* db = Base_Db();
+    if (!db)
+        return registerNew(name); // fails as the connection does
+    QString answer;
+    db->transaction([&] { answer = registerNew(name); });
+    return answer;
+}
+
+namespace {
+QString registerNew(const QString& name)
 {
     Open_Reestr_Calc(name, true);
     const qint32 count = Rec_Count();
@@ -66,3 +88,4 @@ QString Reg_New_Calc(const QString& name)
     const QString sep = QStringLiteral("<Str>");
     return QString::number(card) + sep + QString::number(n) + sep + key + sep + date + sep + ym::dateText(first);
 }
+} // namespace

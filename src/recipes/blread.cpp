@@ -218,22 +218,40 @@ void Base_Bl_Read3(const QString& sDish, int /*iRation*/, const QString& sTable,
         sBaseFile = File_Bl;
     Base_Select(QStringLiteral("3"));
 
+    QString filter;
+    QVariantList params;
+    if (dDate.isValid() && dDate != ym::zeroDate()) {
+        filter = QStringLiteral("%1 = ? AND %2 = ?")
+                     .arg(ym::db::quoteIdentifier(fieldName(26)), ym::db::quoteIdentifier(fieldName(27)));
+        params << dDate.date().toString(QStringLiteral("dd.MM.yyyy")) << sFilter;
+    }
+    Bl_Open_Dish(sTable, sDish, QStringLiteral("*"), filter, params);
+    Bl_Read_Current(iSlot, sOutReq);
+}
+
+void Bl_Open_Dish(const QString& sTable, const QString& sDish, const QString& columns, const QString& filter,
+                  const QVariantList& filterParams)
+{
     // The table name comes from the base: checked against its tables and quoted.
     ym::db::Database* db = Base_Db();
     if (!db)
         ym::raise(3078, QStringLiteral("Нет базы рецептур для таблицы '%1'").arg(sTable));
     const QString table = db->checkedTable(sTable);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                      .arg(ym::db::quoteIdentifier(table), ym::db::quoteIdentifier(fieldName(1)));
-    QVariantList params{sDish};
-    if (dDate.isValid() && dDate != ym::zeroDate()) {
-        sql += QStringLiteral(" AND %1 = ? AND %2 = ?")
-                   .arg(ym::db::quoteIdentifier(fieldName(26)), ym::db::quoteIdentifier(fieldName(27)));
-        params << dDate.date().toString(QStringLiteral("dd.MM.yyyy")) << sFilter;
+    // The dish's rows are found through the key index of its name, made on first use.
+    db->ensureKeyIndex(table, fieldName(1));
+    const ym::db::KeyMatch name = ym::db::keyMatch(fieldName(1), sDish);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, ym::db::quoteIdentifier(table), name.sql);
+    QVariantList params = name.params;
+    if (!filter.isEmpty()) {
+        sql += QStringLiteral(" AND ") + filter;
+        params << filterParams;
     }
     sql += QStringLiteral(" ORDER BY rowid");
     Rec_Open(sql, params);
+}
 
+void Bl_Read_Current(int iSlot, QString& sOutReq)
+{
     const qint32 count = Rec_Count();
     Scale productScale{0, 0};
     Rec_MoveFirst();

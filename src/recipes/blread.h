@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Field readers of the current row of the current recordset. Null gives the type's empty
 // value; a value that does not convert fails (13, or 6 outside the 16-bit range).
@@ -43,3 +44,10 @@ QStringList Bl_Split_Composition(const QString& l23);
 void Base_Bl_Read3(const QString& sDish, int iRation, const QString& sTable, int iSlot,
                    QString& sBaseFile, const QDateTime& dDate, const QString& sFilter,
                    QString& sOutReq);
+// Its two halves, for a caller that reads the dish's rows for itself too: the rows of sDish in
+// sTable of the current connection (the columns given, "*" for all; filter an extra condition
+// with its values), in table order, as the current recordset; and Bl_List(iSlot) filled from the
+// current recordset's rows as Base_Bl_Read3 fills it.
+void Bl_Open_Dish(const QString& sTable, const QString& sDish, const QString& columns,
+                  const QString& filter = QString(), const QVariantList& filterParams = {});
+void Bl_Read_Current(int iSlot, QString& sOutReq);

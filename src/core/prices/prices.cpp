@@ -48,7 +48,7 @@ PriceRows readPriceRows(const QVariantList& codes)
     for (qsizetype i = 0; i < codes.size(); ++i)
         marks.append(QStringLiteral("?"));
     Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_Price) +
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_Price) +
                                      QStringLiteral(" WHERE KodProd IN (") + marks.join(',') +
                                      QStringLiteral(") ORDER BY rowid"),
                                  codes);
@@ -63,11 +63,6 @@ PriceRows readPriceRows(const QVariantList& codes)
 double raised(double value, double markup)
 {
     return ym::checkedResult(value * (100 + markup) / 100);
-}
-
-QString table(const QString& name)
-{
-    return ym::db::quoteIdentifier(name);
 }
 
 // What a Price_Session has read; inactive outside one.
@@ -192,11 +187,26 @@ void Price_Session::prefetch(const QList<qint32>& codes)
 double Get_Koef_EdI(qint32 unit)
 {
     Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + table(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
     if (q.count() != 1)
         return 1;
     // An empty coefficient is taken as no coefficient.
     return numberOf(q.field(0, "Koef").value()).value_or(1);
+}
+
+std::optional<double> Line_Pieces(const clsProds& line)
+{
+    const qint32 code = ym::clng(line.KodNumber());
+    if (!Is_Perevod(code))
+        return std::nullopt;
+    return Perevod_Val(line.Brutto(), code);
+}
+
+double Line_Cost(const clsProds& line)
+{
+    if (const std::optional<double> pieces = Line_Pieces(line))
+        return ym::checkedResult(*pieces * ym::vbDiv(line.En(), line.Brutto()));
+    return line.En();
 }
 
 double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
@@ -208,14 +218,8 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     if (lines.Count() == 0)
         return 0;
     double s = 0;
-    for (int i = 1; i <= lines.Count(); ++i) {
-        const clsProds& line = *lines.Item(i)->clsProds();
-        const qint32 code = ym::clng(line.KodNumber());
-        if (Is_Perevod(code))
-            s += Perevod_Val(line.Brutto(), code) * ym::vbDiv(line.En(), line.Brutto());
-        else
-            s += line.En();
-    }
+    for (int i = 1; i <= lines.Count(); ++i)
+        s += Line_Cost(*lines.Item(i)->clsProds());
     s = ym::checkedResult(s);
     if (markup != 0)
         s = raised(s, markup);

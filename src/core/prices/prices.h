@@ -5,10 +5,12 @@
 #include <QList>
 #include <QVariant>
 #include <QtGlobal>
+#include <optional>
 
 #include "core/options.h" // Get_GlobalNac, Vat_Percent
 
 class Composition;
+class clsProds;
 
 // The price of a product from its price row: the row of supplier (0: the product's only row with
 // a supplier), 0 unless exactly one row matches. Raised by the row's own mark-up (applyRowNac),
@@ -32,8 +34,16 @@ public:
     Price_Session& operator=(const Price_Session&) = delete;
 };
 
-// The sale price of dish line index of a composition: the sum of its product lines' costs (a
-// piece-counted product's cost per piece), raised by markup and by the VAT (Vat_Percent).
+// The cost of a product line as a dish's price counts it. The insertion costs every line as its
+// price times its brutto in grams; a piece-counted product (a rule of "Перевод") is priced by the
+// piece, so its line costs its pieces times that price: the brutto in pieces times cost / brutto.
+// A piece-counted line without brutto fails with 11, as that division did.
+double Line_Cost(const clsProds& line);
+// The brutto of a piece-counted line in pieces; nullopt for a line counted by weight.
+std::optional<double> Line_Pieces(const clsProds& line);
+
+// The sale price of dish line index of a composition: the sum of its product lines' costs
+// (Line_Cost), raised by markup and by the VAT (Vat_Percent).
 // 0 past the last element or for an element without lines.
 double Get_Price_Bludo(Composition& composition, qint32 index, double markup);
 // The same on the program's composition.

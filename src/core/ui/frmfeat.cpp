@@ -54,6 +54,25 @@ public:
     }
 };
 
+// The price factor divides the preliminary costing's norms and multiplies its prices, rounded to
+// a whole number: a text that is no number, or one that rounds to 0, is refused. What may still
+// become a factor while it is typed ("", "0" on the way to "0,7") is let through unsaved.
+class FactorValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : input)
+            if (!KeyAscii_Num_Check(c.unicode(), false))
+                return Invalid;
+        double v = 0;
+        if (!ym::parseNumber(input, v))
+            return input.isEmpty() || input == QLatin1String("-") || input.endsWith(QLatin1Char(',')) ? Intermediate
+                                                                                                        : Invalid;
+        return ym::roundEven(v) != 0 ? Acceptable : Intermediate;
+    }
+};
+
 QString checkValue(const QCheckBox* box)
 {
     switch (box->checkState()) {
@@ -108,7 +127,7 @@ QString twoDecimals(const QString& text)
 QString unitsQuery()
 {
     // Table order, so that a list position names the same row in every query.
-    return QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_EdI) + QStringLiteral(" ORDER BY rowid");
+    return QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_EdI) + QStringLiteral(" ORDER BY rowid");
 }
 
 // The costing card's lines in the frame, in order: each box is named after its option's key.
@@ -338,43 +357,53 @@ frmFeat::frmFeat(QWidget* parent) : QWidget(parent)
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Writing: every change of a control goes to the store at once (never while loading).
+    // Writing: every change of a control goes to the store at once (never while loading). A
+    // handler that fails, a store that cannot be written for one, is reported; none escapes.
+    const auto guarded = [this](const char* procedure, std::function<void()> body) {
+        return [this, procedure, body] { Run_Guarded(objectName(), QString::fromLatin1(procedure), body); };
+    };
     for (const CheckOption& o : kChecks) {
         QCheckBox* c = this->*o.box;
         if (isCompositionDisplay(o.option))
-            connect(c, &QCheckBox::stateChanged, this, [this, c] { compositionChanged(c); });
+            connect(c, &QCheckBox::stateChanged, this, guarded("compositionChanged", [this, c] { compositionChanged(c); }));
         else
-            connect(c, &QCheckBox::stateChanged, this, [this, c] { SaveParam(c); });
+            connect(c, &QCheckBox::stateChanged, this, guarded("SaveParam", [this, c] { SaveParam(c); }));
     }
     for (const CardLine& c : kCardLines)
-        connect(this->*c.box, &QPlainTextEdit::textChanged, this, [this, e = this->*c.box] { SaveParam(e); });
-    connect(SignForPrice, &QPlainTextEdit::textChanged, this, [this] { SaveParam(SignForPrice); });
+        connect(this->*c.box, &QPlainTextEdit::textChanged, this,
+                guarded("SaveParam", [this, e = this->*c.box] { SaveParam(e); }));
+    connect(SignForPrice, &QPlainTextEdit::textChanged, this, guarded("SaveParam", [this] { SaveParam(SignForPrice); }));
     for (QLineEdit* e : {dKoefPrice, dKoefNorm, dNDS, GlobalNac})
-        connect(e, &QLineEdit::textChanged, this, [this, e] { SaveParam(e); });
-    connect(chkBrutto, &QCheckBox::stateChanged, this, [this] {
-        if (bLoading || chkBrutto->checkState() == Qt::PartiallyChecked)
-            return;
-        Opt_Save(opt::boolProcUseInBase, chkBrutto->isChecked() ? QStringLiteral("False") : QStringLiteral("True"));
+        connect(e, &QLineEdit::textChanged, this, guarded("SaveParam", [this, e] { SaveParam(e); }));
+    connect(chkBrutto, &QCheckBox::stateChanged, this, guarded("chkBrutto_Click", [this] {
+                if (bLoading || chkBrutto->checkState() == Qt::PartiallyChecked)
+                    return;
+                Opt_Save(opt::boolProcUseInBase, chkBrutto->isChecked() ? QStringLiteral("False") : QStringLiteral("True"));
+            }));
+    connect(tOrgName, &QLineEdit::textChanged, this, guarded("tOrgName_Change", [this] {
+                if (!bLoading)
+                    Opt_Save(opt::Name_Org, tOrgName->text());
+            }));
+    connect(txtName_Pop, &QLineEdit::textChanged, this, guarded("txtName_Pop_Change", [this] {
+                if (!bLoading)
+                    Opt_Save(opt::Name_Pop, txtName_Pop->text());
+            }));
+    connect(cNDS, &QCheckBox::stateChanged, this, guarded("cNDS_Click", [this] {
+                dNDS->setEnabled(cNDS->isChecked());
+                lPRoc->setEnabled(cNDS->isChecked());
+                if (!bLoading)
+                    Opt_Save(opt::bNDS, cNDS->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            }));
+    connect(chkReCalc, &QCheckBox::stateChanged, this, guarded("chkReCalc_Click", [this] { reCalcChanged(); }));
+    connect(cEDI, &QComboBox::activated, this, [this](int index) {
+        Run_Guarded(objectName(), QStringLiteral("cEDI_Click"), [&] { ediChosen(index); });
     });
-    connect(tOrgName, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!bLoading)
-            Opt_Save(opt::Name_Org, t);
-    });
-    connect(txtName_Pop, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!bLoading)
-            Opt_Save(opt::Name_Pop, t);
-    });
-    connect(cNDS, &QCheckBox::stateChanged, this, [this] {
-        dNDS->setEnabled(cNDS->isChecked());
-        lPRoc->setEnabled(cNDS->isChecked());
-        if (!bLoading)
-            Opt_Save(opt::bNDS, cNDS->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(chkReCalc, &QCheckBox::stateChanged, this, &frmFeat::reCalcChanged);
-    connect(cEDI, &QComboBox::activated, this, &frmFeat::ediChosen);
-    connect(UpDown1_Up, &QToolButton::clicked, this, [this] { spin(1); });
-    connect(UpDown1_Down, &QToolButton::clicked, this, [this] { spin(-1); });
+    connect(UpDown1_Up, &QToolButton::clicked, this, guarded("UpDown1_UpClick", [this] { spin(1); }));
+    connect(UpDown1_Down, &QToolButton::clicked, this, guarded("UpDown1_DownClick", [this] { spin(-1); }));
 
+    dKoefPrice->setValidator(new FactorValidator(dKoefPrice));
+    ym::entry::selectAllOnFocus(dKoefPrice);
+    dKoefPrice->installEventFilter(this);
     for (QLineEdit* e : {dNDS, GlobalNac}) {
         e->setValidator(new NumberValidator(e));
         ym::entry::numKeysOnly(e, false);
@@ -431,8 +460,11 @@ void frmFeat::SaveParam(QWidget* control)
     QString value;
     if (auto* c = qobject_cast<QCheckBox*>(control))
         value = checkValue(c);
-    else if (auto* e = qobject_cast<QLineEdit*>(control))
+    else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        if (!e->hasAcceptableInput())
+            return; // a factor on its way, or one refused
         value = e->text();
+    }
     else if (auto* p = qobject_cast<QPlainTextEdit*>(control))
         value = storedText(p);
     else
@@ -574,7 +606,7 @@ void frmFeat::spin(int delta)
 bool frmFeat::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && (box == dNDS || box == GlobalNac)) {
+    if (box && (box == dNDS || box == GlobalNac || box == dKoefPrice)) {
         if (event->type() == QEvent::FocusOut) {
             // Leaving the box for another control of this dialog; not another window, a child
             // window of the frame or a popup taking the focus.
@@ -582,10 +614,30 @@ bool frmFeat::eventFilter(QObject* watched, QEvent* event)
             const QWidget* next = QApplication::focusWidget();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                 reason != Qt::MenuBarFocusReason && (!next || isAncestorOf(next)))
-                numberBoxLeft(box, box == dNDS);
+                Run_Guarded(objectName(), box->objectName() + QStringLiteral("_LostFocus"), [&] {
+                    if (box == dKoefPrice)
+                        factorBoxLeft();
+                    else
+                        numberBoxLeft(box, box == dNDS);
+                });
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmFeat::factorBoxLeft()
+{
+    if (dKoefPrice->hasAcceptableInput())
+        return;
+    // What was left unfinished goes back to the factor in the store.
+    Err_Message(QStringLiteral("Укажите число, не равное нулю!"), QString(), QString(), 0);
+    bLoading = true;
+    try {
+        dKoefPrice->setText(QString::number(ym::cint(Opt_Get(opt::dKoefPrice))));
+    } catch (const ym::VbError&) {
+        dKoefPrice->setText(QStringLiteral("1"));
+    }
+    bLoading = false;
 }
 
 void frmFeat::changeEvent(QEvent* event)

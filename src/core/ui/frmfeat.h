@@ -58,6 +58,7 @@ private:
     void reCalcChanged();
     void ediChosen(int index);
     void numberBoxLeft(QLineEdit* box, bool mustBeNumber);
+    void factorBoxLeft();
     void spin(int delta);
 
     bool bLoading = false;

@@ -183,7 +183,8 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
             return;
         m_lastActive = sub;
         if (QWidget* w = sub->widget(); w && w->metaObject()->indexOfMethod("Form_Activate()") >= 0)
-            QMetaObject::invokeMethod(w, "Form_Activate");
+            Run_Guarded(w->objectName(), QStringLiteral("Form_Activate"),
+                        [w] { QMetaObject::invokeMethod(w, "Form_Activate"); });
     });
     bindWindowKeys();
 
@@ -275,12 +276,8 @@ QAction* mdiMain::addCommand(QMenu* menu, const QString& name, const QString& ca
     a->setShortcutContext(Qt::WindowShortcut);
     a->setVisible(visible);
     connect(a, &QAction::triggered, this, [this, name] {
-        // A window that fails to load must not take the program down with it.
-        try {
-            Run_Command(name);
-        } catch (const ym::VbError& e) {
-            Err_Failure(e, objectName(), name);
-        }
+        // A command that fails, in any way, must not take the program down with it.
+        Run_Guarded(objectName(), name, [&] { Run_Command(name); });
     });
     m_commands.insert(name, a);
     return a;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include <optional>
 
 using ym::ui::Grid;
 using ym::ui::Tree;
@@ -105,9 +106,12 @@ fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
             tvBases_DblClick();
     });
     connect(sCalc, &Grid::columnWidthChanged, this, [this](int col, int width) {
-        SGR_Save_Width(sCalc, kSection, sCalc->columnKey(col), width);
+        Run_Guarded(kSection, QStringLiteral("sCalc_ColumnWidthChanged"),
+                    [&] { SGR_Save_Width(sCalc, kSection, sCalc->columnKey(col), width); });
     });
-    connect(sCalc, &Grid::columnOrderChanged, this, [this] { SGR_Save_Order(sCalc); });
+    connect(sCalc, &Grid::columnOrderChanged, this, [this] {
+        Run_Guarded(kSection, QStringLiteral("sCalc_ColumnOrderChanged"), [&] { SGR_Save_Order(sCalc); });
+    });
 }
 
 // Wide enough for the tree and every column of the grid at their first widths.
@@ -155,7 +159,7 @@ void fCalcMini::tvBases_NodeClick(const QString& key)
         return;
     try {
         trShowDishes(tvBases, key);
-    } catch (const ym::VbError&) {
+    } catch (...) {
         // A collection that cannot be listed now may be clicked again later.
     }
 }
@@ -191,46 +195,74 @@ void fCalcMini::Form_SGR_Calc()
 
 void fCalcMini::tvBases_DblClick()
 {
-    try {
-        Tree::Node node = tvBases->selected();
-        if (!node || !Key_Is_Bld(Tree::key(node)))
-            return;
-        m_composition.Menu_Sostav.ReDim(1);
-        m_composition.Menu_Rations.ReDim(1);
+    Run_Guarded(kSection, QStringLiteral("tvBases_DblClick"), [this] {
+        try {
+            costSelected();
+        } catch (...) {
+            // A costing that failed shows nothing of it, nor of the one before.
+            sCalc->clear();
+            sCalc->setRedraw(true);
+            throw;
+        }
+    });
+}
 
-        const QString text = Tree::text(node);
-        const qsizetype mark = text.indexOf(kYieldMark);
-        const QString dish = mark < 0 ? text : text.left(mark);
+void fCalcMini::costSelected()
+{
+    Tree::Node node = tvBases->selected();
+    if (!node || !Key_Is_Bld(Tree::key(node)))
+        return;
+    m_composition.Menu_Sostav.ReDim(1);
+    m_composition.Menu_Rations.ReDim(1);
 
-        // The collection is found by the name its node shows, passed as a value.
-        Base_Select(QStringLiteral("3"));
-        Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
-                 {Tree::text(Tree::parentNode(node))});
-        if (Rec_Count() == 0)
-            return;
-        const QString table = Fld(QStringLiteral("BD_Table")).text();
+    const QString text = Tree::text(node);
+    const qsizetype mark = text.indexOf(kYieldMark);
+    const QString dish = mark < 0 ? text : text.left(mark);
 
-        QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
-        const qint32 outlet = Get_Real_ID(cboReal);
-        double markup = 0;
-        Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0);
-        Show_Calc();
-    } catch (const ym::VbError& e) {
-        sCalc->setRedraw(true);
-        Err_Failure(e, kSection, QStringLiteral("tvBases_DblClick"));
+    // The collection is found by the name its node shows, passed as a value.
+    Base_Select(QStringLiteral("3"));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_BlBases) + QStringLiteral(" WHERE BD_Name = ?"),
+             {Tree::text(Tree::parentNode(node))});
+    if (Rec_Count() == 0)
+        return;
+    const QString table = Fld(QStringLiteral("BD_Table")).text();
+
+    // What the grid needs is read first: settings that cannot be read leave no costing behind,
+    // and no register row.
+    const View view = readView();
+    QString yield = tOut->text().isEmpty() ? QStringLiteral("0") : tOut->text();
+    const qint32 outlet = Get_Real_ID(cboReal);
+    double markup = 0;
+    if (!Add_Bludo_To_Menu(m_composition, dish, table, yield, 1, outlet, true, markup, 0)) {
+        sCalc->clear();
+        return;
     }
+    fill(view);
+}
+
+fCalcMini::View fCalcMini::readView()
+{
+    View v;
+    v.factor = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    const QString unit = Opt_Get(opt::lCodeReCalc);
+    if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
+        v.unitKoef = Get_Koef_EdI(ym::clng(unit));
+    v.total = Opt_Get(opt::summ100bl);
+    v.sale = Opt_Get(opt::sale1bl);
+    v.vatCaption = Opt_Get(opt::sale1bl_Vat);
+    v.yield = Opt_Get(opt::out);
+    v.vat = Vat_Percent();
+    return v;
 }
 
 void fCalcMini::Show_Calc()
 {
-    const double a = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
+    fill(readView());
+}
 
-    // The unit the price column is recalculated into, when one is chosen.
-    double unitKoef = 0;
-    const QString unit = Opt_Get(opt::lCodeReCalc);
-    if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
-        unitKoef = Get_Koef_EdI(ym::clng(unit));
-
+void fCalcMini::fill(const View& v)
+{
+    const double a = v.factor;
     sCalc->setRedraw(false);
     sCalc->clear();
     const auto lines = m_composition.Menu_Sostav.at(1);
@@ -240,17 +272,35 @@ void fCalcMini::Show_Calc()
         const int r = sCalc->addRow();
         sCalc->setCell(r, "ном", i);
         sCalc->setCell(r, "сыр", p->FullName());
-        // A factor or brutto of 0 leaves the cells that divide by it empty.
-        if (a != 0)
-            sCalc->setCell(r, "нор", p->Brutto() * 100 / a);
-        if (a != 0 && p->Brutto() != 0) {
-            double price = p->En() / p->Brutto() * a;
-            if (unitKoef != 0)
-                price /= unitKoef; // the factor is in the price once already
-            sCalc->setCell(r, "цен", price);
+        // A piece-counted product shows its norm in pieces and the price of a piece, and sums
+        // as the dish's price counts it.
+        std::optional<double> pieces;
+        double cost = p->En();
+        try {
+            pieces = Line_Pieces(*p);
+            cost = Line_Cost(*p);
+        } catch (const ym::VbError&) {
+            // a piece-counted line without brutto: no price, its cost as it stands
         }
-        sCalc->setCell(r, "сум", p->En() * 100);
-        t += p->En();
+        if (pieces) {
+            // The headers speak of grams: the line says it counts in pieces.
+            sCalc->setCell(r, "сыр", p->FullName() + QStringLiteral(" (шт.)"));
+            sCalc->setCell(r, "нор", *pieces * 100);
+            if (p->Brutto() != 0)
+                sCalc->setCell(r, "цен", p->En() / p->Brutto());
+        } else {
+            // A factor or brutto of 0 leaves the cells that divide by it empty.
+            if (a != 0)
+                sCalc->setCell(r, "нор", p->Brutto() * 100 / a);
+            if (a != 0 && p->Brutto() != 0) {
+                double price = p->En() / p->Brutto() * a;
+                if (v.unitKoef != 0)
+                    price /= v.unitKoef; // the factor is in the price once already
+                sCalc->setCell(r, "цен", price);
+            }
+        }
+        sCalc->setCell(r, "сум", cost * 100);
+        t += cost;
     }
 
     auto summary = [this](const QString& caption, const QVariant& value) {
@@ -259,15 +309,15 @@ void fCalcMini::Show_Calc()
         sCalc->setCellBold(r, "сыр", true);
         sCalc->setCell(r, "сум", value);
     };
-    summary(Opt_Get(opt::summ100bl), 100 * t);
+    summary(v.total, 100 * t);
     // The sale price carries the mark-up the insertion settled on the dish line.
     const auto dishes = m_composition.Menu_Rations.at(1)->colBludo();
     const double m = dishes->Count() > 0 ? dishes->Item(1)->clsProds()->SV() : 0;
     const double s = t * (100 + m) / 100;
-    summary(Opt_Get(opt::sale1bl), s);
-    if (const double vat = Vat_Percent(); vat != 0)
-        summary(Opt_Get(opt::sale1bl_Vat), s * (vat + 100) / 100);
-    summary(Opt_Get(opt::out), lines->Count() > 0 ? lines->Item(1)->clsProds()->out() : QString());
+    summary(v.sale, s);
+    if (v.vat != 0)
+        summary(v.vatCaption, s * (v.vat + 100) / 100);
+    summary(v.yield, lines->Count() > 0 ? lines->Item(1)->clsProds()->out() : QString());
     sCalc->setRedraw(true);
 }
 

@@ -51,7 +51,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the grid shows besides the composition, read from the settings.
+    struct View {
+        double factor = 1;   // "dKoefPrice", rounded to a whole number
+        double unitKoef = 0; // the unit the price column is recalculated into, 0 for none
+        QString total, sale, vatCaption, yield;
+        double vat = 0;
+    };
     void tvBases_NodeClick(const QString& key);
+    void costSelected();
+    static View readView();
+    void fill(const View& view);
 
     Composition m_composition;
 };

@@ -78,11 +78,7 @@ QSize frmNameList::sizeHint() const
 
 void frmNameList::guarded(const QString& procedure, const std::function<void()>& steps)
 {
-    try {
-        steps();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, objectName(), procedure);
-    }
+    Run_Guarded(objectName(), procedure, steps);
 }
 
 QString frmNameList::onList(const char* event) const

@@ -12,6 +12,7 @@ namespace ym::db {
 namespace {
 
 std::function<QString(const QString&)> g_resolver;
+int g_busyTimeout = 3000;
 
 QString fromUtf8(const char* s)
 {
@@ -64,6 +65,21 @@ QString literal(const QVariant& v, const QString& type)
 
 } // namespace
 
+DbError::DbError(int number, const QString& description, BaseFault fault, const QString& file)
+    : VbError(number, description), m_fault(fault), m_file(file)
+{
+}
+
+void setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
+
+int busyTimeout()
+{
+    return g_busyTimeout;
+}
+
 void setReferenceResolver(std::function<QString(const QString&)> resolver)
 {
     g_resolver = std::move(resolver);
@@ -110,19 +126,54 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
 }
 
+namespace {
+BaseFault faultOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return BaseFault::Busy;
+    case SQLITE_NOTADB:
+        return BaseFault::NotADatabase;
+    case SQLITE_CORRUPT:
+        return BaseFault::Damaged;
+    case SQLITE_READONLY:
+        return BaseFault::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return BaseFault::CannotOpen;
+    default:
+        return BaseFault::None;
+    }
+}
+
+QString fileOf(sqlite3* db)
+{
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f ? QString::fromUtf8(f) : QString();
+}
+} // namespace
+
 void throwSqlite(sqlite3* db, int rc)
 {
     const QString message = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN || primary == SQLITE_CORRUPT)
-        raise(errCannotOpen, message);
+    BaseFault fault = faultOf(rc);
+    // A base that opened and then cannot make its journal lies in a folder it cannot write to.
+    if (fault == BaseFault::CannotOpen)
+        fault = BaseFault::ReadOnly;
+    const QString file = fileOf(db);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        throw DbError(errCannotOpen, message, fault, file);
     if (isLockCode(rc))
-        raise(errTableLocked, message);
+        throw DbError(errTableLocked, message, fault, file);
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
+        throw DbError(errReadOnly, message, fault, file);
     static const QRegularExpression noTable(QStringLiteral("^no such table: (.*)$"));
     const auto m = noTable.match(message);
     if (m.hasMatch())
-        raise(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)));
-    raise(3000, message);
+        throw DbError(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)),
+                      fault, file);
+    throw DbError(3000, message, fault, file);
 }
 
 Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
@@ -135,7 +186,8 @@ Database::~Database()
 std::shared_ptr<Database> Database::open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        raise(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path));
+        throw DbError(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path),
+                      BaseFault::CannotOpen, path);
     sqlite3* db = nullptr;
     // One user-interface thread uses a base: no per-call locking.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
@@ -143,16 +195,20 @@ std::shared_ptr<Database> Database::open(const QString& path)
     if (rc != SQLITE_OK) {
         const QString message = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        raise(errCannotOpen, message);
+        const BaseFault fault = faultOf(rc);
+        throw DbError(errCannotOpen, message, fault == BaseFault::None ? BaseFault::CannotOpen : fault, path);
     }
     std::shared_ptr<Database> out(new Database(db, path));
-    sqlite3_busy_timeout(db, 3000);
+    sqlite3_busy_timeout(db, g_busyTimeout);
     registerFunctions(db);
-    // A file that is no database fails on its first read, not on open.
+    // A file that is no database fails on its first read, not on open; so does a locked one.
     try {
         out->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const VbError& e) {
-        raise(errCannotOpen, e.description());
+    } catch (const DbError& e) {
+        const BaseFault fault = e.fault() == BaseFault::ReadOnly || e.fault() == BaseFault::None
+                                    ? BaseFault::CannotOpen
+                                    : e.fault();
+        throw DbError(errCannotOpen, e.description(), fault, path);
     }
     return out;
 }
@@ -273,14 +329,65 @@ void Database::createTable(const TableDef& def)
 
 void Database::transaction(const std::function<void()>& body)
 {
-    execute(QStringLiteral("SAVEPOINT ym_tx"));
+    if (!sqlite3_get_autocommit(m_db)) {
+        execute(QStringLiteral("SAVEPOINT ym_tx"));
+        try {
+            body();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execute(QStringLiteral("RELEASE ym_tx"));
+        return;
+    }
+    // BEGIN IMMEDIATE would lock every attached file too (a read-only one would refuse it); the
+    // references are attached again when a query names them.
+    detachAll();
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         body();
+        execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO ym_tx; RELEASE ym_tx", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    execute(QStringLiteral("RELEASE ym_tx"));
+}
+
+QString keyIndexSql(const QString& table, const QString& column)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoteIdentifier(QStringLiteral("ym_key_") + table + QLatin1Char('_') + column), quoteIdentifier(table),
+             keySql(quoteIdentifier(column)));
+}
+
+bool Database::ensureKeyIndex(const QString& table, const QString& column)
+{
+    const QString id = table + QLatin1Char('\n') + column;
+    if (const auto it = m_keyIndexes.constFind(id); it != m_keyIndexes.constEnd())
+        return *it;
+    bool made = false;
+    try {
+        const QString name = QStringLiteral("ym_key_") + checkedTable(table) + QLatin1Char('_') + column;
+        made = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
+                   .toInt() > 0;
+        if (!made) {
+            execute(keyIndexSql(checkedTable(table), column));
+            made = true;
+        }
+    } catch (const VbError&) {
+        // A base that cannot be written is read without the index.
+    }
+    m_keyIndexes.insert(id, made);
+    return made;
+}
+
+void Database::detachAll()
+{
+    // Held results keep their rows; only the files of the references are let go.
+    for (qsizetype i = 0; i < m_attached.size(); ++i)
+        execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
+    m_attached.clear();
 }
 
 QString Database::attach(const QString& path)
@@ -292,12 +399,8 @@ QString Database::attach(const QString& path)
     // ATTACH would create a missing file.
     if (!QFileInfo(file).isFile())
         raise(3024, QStringLiteral("Не найден файл \"%1\"").arg(file));
-    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1)) {
-        // Held results keep their rows; only the files of older references are let go.
-        for (qsizetype i = 0; i < m_attached.size(); ++i)
-            execute(QStringLiteral("DETACH DATABASE ym_ext%1").arg(i + 1));
-        m_attached.clear();
-    }
+    if (m_attached.size() >= sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1))
+        detachAll();
     const QString alias = QStringLiteral("ym_ext%1").arg(m_attached.size() + 1);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
     try {

@@ -1,6 +1,9 @@
 #pragma once
 // One SQLite base file, opened read-write and never created, with the old engine's text
 // comparison (collation "NOCASE" replaced by a Russian case-insensitive one) and LIKE wildcards.
+#include "platform/values/values.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +27,34 @@ enum DbErrNo {
     errNotFound = 3265,     // no such field in the result
     errConvert = 3421,      // a value cannot be converted to the field's type
 };
+
+// What a failure says about the base file itself, for the texts the connection layer shows.
+enum class BaseFault {
+    None,         // a failure of the statement, not of the base
+    Busy,         // locked by another program past the busy timeout
+    NotADatabase, // the file is no SQLite base
+    Damaged,      // the base is damaged (truncated, overwritten)
+    ReadOnly,     // the base, or its folder, cannot be written
+    CannotOpen,   // the file is missing or cannot be read
+};
+
+// A failure of the engine: the old number and description, what it says about the base and the
+// base's file (empty when unknown).
+class DbError : public VbError {
+public:
+    DbError(int number, const QString& description, BaseFault fault, const QString& file);
+    BaseFault fault() const { return m_fault; }
+    const QString& file() const { return m_file; }
+
+private:
+    BaseFault m_fault;
+    QString m_file;
+};
+
+// How long a base locked by another program is waited for before the failure (milliseconds; 3000
+// unless set). Applies to bases opened afterwards.
+void setBusyTimeout(int milliseconds);
+int busyTimeout();
 
 // The old engine's field types.
 enum FieldType {
@@ -73,6 +104,29 @@ int compareText(const QString& a, const QString& b);
 // letters compared as compareText does. Matches the whole text.
 bool likeMatch(const QString& text, const QString& pattern);
 
+// Look-ups of a text column by the program's comparison, served by an index. An index on a text
+// column declared COLLATE NOCASE would be ordered by whichever NOCASE the writing connection had
+// (the program's, or the plain sqlite3 tool's ASCII one), so the index is on an expression of
+// built-in functions alone, which every SQLite computes alike: a key of the text that is the same
+// for texts differing only in the case of their letters (ASCII and Cyrillic, and the few other
+// letters that fold onto theirs). The plain tool thus reads and writes such a base and keeps the
+// index right; the program compares the rows the key finds as it compares any text.
+//
+// The SQL expression of the key of a column (or of any expression).
+QString keySql(const QString& expr);
+// Whether the key finds every text the program's comparison finds equal to text: true when each
+// of its letters with a case folds into ASCII or Cyrillic.
+bool keyServes(const QString& text);
+// The condition "column equals value" by the program's comparison, with its bound values: the
+// key first (which the index serves) when it serves the value, then the comparison itself.
+struct KeyMatch {
+    QString sql;
+    QVariantList params;
+};
+KeyMatch keyMatch(const QString& column, const QString& value);
+// The statement creating the key index of a table's column (IF NOT EXISTS).
+QString keyIndexSql(const QString& table, const QString& column);
+
 // Maps the path of a "[path].table" reference in a query to the file to attach
 // (the connection layer makes the reference follow a switched base). Identity when unset.
 void setReferenceResolver(std::function<QString(const QString&)> resolver);
@@ -107,8 +161,14 @@ public:
     // Creates a table with its fields and indexes in one transaction.
     void createTable(const TableDef& def);
 
-    // Runs body in one transaction: commits, or rolls back and rethrows.
+    // Runs body in one write transaction: commits, or rolls back and rethrows. The outermost one
+    // takes the base's write lock at its start (waiting up to the busy timeout), so that what it
+    // reads stays true until it commits; a nested one is a savepoint of the outer.
     void transaction(const std::function<void()>& body);
+
+    // Makes sure the table has the index on the key of its text column (keySql); false when the base cannot take it (read-only, locked), which only makes the
+    // look-ups slower. Asked once per table and column for the life of this object.
+    bool ensureKeyIndex(const QString& table, const QString& column);
 
     // Attaches the base file of a "[path]." reference and returns its alias (reused per path).
     QString attach(const QString& path);
@@ -117,9 +177,11 @@ public:
 
 private:
     Database(sqlite3* db, const QString& path);
+    void detachAll();
     sqlite3* m_db;
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
+    QHash<QString, bool> m_keyIndexes; // "table\ncolumn" -> whether its key index is there
 };
 
 // Registers the program's collation "NOCASE" and LIKE on a raw connection.

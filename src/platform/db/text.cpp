@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QVector>
+#include <vector>
 
 namespace ym::db {
 namespace {
@@ -152,6 +153,67 @@ bool matchOne(const Token& t, quint32 w)
 }
 
 } // namespace
+
+namespace {
+
+bool foldsIntoKey(char32_t c)
+{
+    const char32_t f = QChar::toCaseFolded(c);
+    return f < 0x80 || (f >= 0x400 && f <= 0x45F);
+}
+
+// Whether another character compares equal to c (a letter with a case partner).
+bool hasCase(char32_t c)
+{
+    static const std::vector<bool> cased = [] {
+        std::vector<bool> v(0x110000);
+        for (char32_t x = 0; x < 0x110000; ++x)
+            if (const char32_t f = QChar::toCaseFolded(x); f != x)
+                v[x] = v[f] = true;
+        return v;
+    }();
+    return c < cased.size() && cased[c];
+}
+
+} // namespace
+
+QString keySql(const QString& expr)
+{
+    // The few letters outside ASCII and Cyrillic that fold onto theirs become those letters.
+    static const char32_t others[][2] = {{0x17F, 's'},    {0x212A, 'k'},   {0x1C80, 0x432}, {0x1C81, 0x434}, {0x1C82, 0x43E},
+                                         {0x1C83, 0x441}, {0x1C84, 0x442}, {0x1C85, 0x442}, {0x1C86, 0x44A}};
+    QString sql = expr;
+    for (const auto& o : others)
+        sql = QStringLiteral("replace(%1,'%2','%3')").arg(sql, QString::fromUcs4(&o[0], 1), QString::fromUcs4(&o[1], 1));
+    // In the UTF-8 bytes, written as hexadecimal digits, a capital and its small letter differ in
+    // these digits alone: 4/6 and 5/7 (ASCII), 0/1 and 8/9/A/B (Cyrillic). Made one digit each,
+    // they leave every pair of letters that differ only in case alike (and a few other pairs,
+    // which the comparison after the key tells apart). Twenty calls deep at most: the plain
+    // parser refuses deeper nesting.
+    sql = QStringLiteral("hex(%1)").arg(sql);
+    static const char* const digits[][2] = {{"6", "4"}, {"7", "5"}, {"9", "8"}, {"A", "8"}, {"B", "8"}, {"1", "0"}};
+    for (const auto& d : digits)
+        sql = QStringLiteral("replace(%1,'%2','%3')").arg(sql, QLatin1String(d[0]), QLatin1String(d[1]));
+    return sql;
+}
+
+bool keyServes(const QString& text)
+{
+    for (char32_t c : text.toUcs4())
+        if (hasCase(c) && !foldsIntoKey(c))
+            return false;
+    return true;
+}
+
+KeyMatch keyMatch(const QString& column, const QString& value)
+{
+    const QString col = quoteIdentifier(column);
+    if (!keyServes(value))
+        return {col + QStringLiteral(" = ?"), {value}};
+    return {keySql(col) + QStringLiteral(" = ") + keySql(QStringLiteral("?")) + QStringLiteral(" AND ") + col +
+                QStringLiteral(" = ?"),
+            {value, value}};
+}
 
 bool likeMatch(const QString& text, const QString& pattern)
 {

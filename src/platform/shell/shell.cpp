@@ -189,4 +189,19 @@ QString normPath(const QString& text)
     return s;
 }
 
+QString cleanPath(const QString& text)
+{
+    return text.isEmpty() ? text : QDir::cleanPath(normPath(text));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a == b;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return cleanPath(a) == cleanPath(b);
+}
+
 } // namespace ym::shell

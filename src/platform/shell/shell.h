@@ -33,5 +33,11 @@ void setOpener(std::function<bool(const QString&)> opener);
 
 // A stored path with "\" as its separator, with "/".
 QString normPath(const QString& text);
+// A path as the program keeps it: "/" as the separator, no doubled or trailing "/", no "." or
+// ".." parts (the root stays "/").
+QString cleanPath(const QString& text);
+// Whether two paths name one file: the same file on disk when both exist, else the same
+// cleaned path.
+bool sameFile(const QString& a, const QString& b);
 
 } // namespace ym::shell

@@ -12,12 +12,12 @@ using ym::ui::Tree;
 
 namespace {
 
-// The collection list on connection 3. Its name comes from the settings: quoted, so it can
-// only name a table.
+// The collection list on connection 3. Its name comes from the settings: matched to the base's
+// table and quoted, so it can only name a table.
 void openList()
 {
     Base_Select(QStringLiteral("3"));
-    Rec_Open(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_BlBases));
+    Rec_Open(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_BlBases));
 }
 
 QString text(const QString& field)

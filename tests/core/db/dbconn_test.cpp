@@ -152,17 +152,19 @@ TEST_F(Conn, FileThatIsNoBase)
     EXPECT_EQ(ConnectSet("db101.mdb", "dt104", false), 1); // the number reached before the open
     ASSERT_EQ(dlg->boxes().size(), 1);
     const auto& box = dlg->last();
-    EXPECT_TRUE(box.text.startsWith("Невозможно подключиться к базе данных: " + baseDir() + "/db101.mdb\r"
-                                    "Возможно в имени пути имеются русские буквы."));
-    EXPECT_TRUE(box.text.contains("\r[" + ym::settings::storeFile() + ": Яствомер\\Data]\rв ключах Dir_Book и DirBook\r\rМодуль: Работа_с_ДБ_Новая\r\rБлок: ConnectSet"));
+    EXPECT_EQ(box.text, "Невозможно подключиться к базе данных: " + costing() + "\rФайл «" + costing() +
+                            "» не является базой данных.\r\rПродолжить работу без этой базы?");
     EXPECT_EQ(box.style, ym::ui::vbCritical | ym::ui::vbYesNo);
     EXPECT_EQ(box.title, "Ошибка подключения");
 
-    // The entry has no database: operations report it, nothing crashes.
+    // Connected again (as connection 4 is): nothing more is asked. The entry has no database:
+    // operations fail with what was shown, without another box, and nothing crashes.
+    EXPECT_EQ(ConnectSet("db101.mdb", "Группы_ЕдИ", true), 2);
     Base_Select("1");
-    Rec_Open("SELECT 1");
-    EXPECT_EQ(dlg->last().text, kNoConnection);
+    EXPECT_EQ(errorOf([] { Rec_Open("SELECT 1"); }), ym::db::errCannotOpen);
+    EXPECT_EQ(Base_Db(), nullptr);
     EXPECT_FALSE(Fld("x").exists());
+    EXPECT_EQ(dlg->boxes().size(), 1);
 }
 
 TEST_F(Conn, MissingSourceTableBox)

@@ -87,7 +87,11 @@ TEST_F(ExcelHelp, NaryadTemplateIsAnOrdinaryFileOfTheTemplatesFolder)
     QDir(tmp.path()).mkpath("Шаблоны/naryad.xltx");
     EXPECT_FALSE(Is_Naryad_Template()); // a folder of that name
     QDir(tmp.path()).rmdir("Шаблоны/naryad.xltx");
-    QFile f(Template_Path("naryad.xltx"));
+    QFile hidden(tmp.path() + "/Шаблоны/.NARYAD.XLTX");
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    hidden.close();
+    EXPECT_FALSE(Is_Naryad_Template());
+    QFile f(tmp.path() + "/Шаблоны/NARYAD.XLTX"); // another letter case is the same file
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_TRUE(Is_Naryad_Template());
@@ -95,16 +99,51 @@ TEST_F(ExcelHelp, NaryadTemplateIsAnOrdinaryFileOfTheTemplatesFolder)
 
 TEST_F(ExcelHelp, EditTemplateHandsTheTemplateItselfOver)
 {
+    // A missing template or one that is no workbook: the box names it and its folder.
+    const QString folder = tmp.path() + "/Шаблоны";
     Edit_Template("нет.xltx");
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(dialogs.boxes().isEmpty()); // a missing template shows no message
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.last().text, "Шаблон «нет.xltx» не найден в папке шаблонов: " + folder);
     ASSERT_TRUE(Excel_App);
     EXPECT_TRUE(Excel_App->Visible());
+    QDir().mkpath(folder);
+    QFile junk(folder + "/menucalc.xltx");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not a package");
+    junk.close();
+    dialogs.clear();
+    Edit_Template("menucalc.xltx");
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_TRUE(dialogs.last().text.startsWith("Шаблон «menucalc.xltx» не открывается: ")) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.endsWith("\rПапка шаблонов: " + folder));
 
+    // Found without regard to letter case, as base files are.
     useShippedTemplates();
-    Edit_Template("calc.xltx");
+    dialogs.clear();
+    Edit_Template("CALC.xltx");
     EXPECT_EQ(opened, QStringList({Template_Path("calc.xltx")}));
+    EXPECT_TRUE(Template_Path("Calc.XLTX").endsWith("/calc.xltx"));
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+TEST_F(ExcelHelp, SpecialFoldersAndTheirRoot)
+{
+    // The desktop's own names of its folders.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QString docs = tmp.path() + "/Мои документы";
+    QDir().mkpath(docs);
+    QFile dirs(tmp.path() + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + docs.toUtf8() + "\"\nXDG_MUSIC_DIR=\"" + tmp.path().toUtf8() + "/нет\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+    EXPECT_EQ(GetSpecialFolder(5), docs + "/");
+    EXPECT_EQ(GetSpecialFolder(13), "/"); // named, but missing
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(GetSpecialFolder(17), "/"); // the computer: no folder of its own
+    EXPECT_EQ(GetSpecialFolder(-3), "/");
 }
 
 TEST_F(ExcelHelp, NamesOfTheActiveWorkbookMatchExactly)

@@ -231,6 +231,31 @@ TEST_F(SettingsDialogTest, MarkUpAndVatBoxesTakeNumbersOnly)
     EXPECT_TRUE(dlg.boxes().isEmpty());
 }
 
+TEST_F(SettingsDialogTest, PriceFactorThatIsNoNumberOrZeroIsRefused)
+{
+    auto f = open();
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("abc"));
+    EXPECT_EQ(f->dKoefPrice->text(), "1"); // refused as typed
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("0"));
+    EXPECT_TRUE(section("Calc").value("dKoefPrice").isEmpty()); // 0 is not written
+    type(f->dKoefPrice, QStringLiteral(",7"));
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "0,7"); // rounds to 1
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("1000"));
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "1000");
+
+    // Left at 0: the box, and the stored factor back in the box.
+    f->dKoefPrice->selectAll();
+    type(f->dKoefPrice, QStringLiteral("0"));
+    leave(f->dKoefPrice);
+    ASSERT_EQ(dlg.boxes().size(), 1);
+    EXPECT_EQ(dlg.last().text, "Укажите число, не равное нулю!\r\r\rКод: 0");
+    EXPECT_EQ(f->dKoefPrice->text(), "1000");
+    EXPECT_EQ(section("Calc").value("dKoefPrice"), "1000");
+}
+
 TEST_F(SettingsDialogTest, EmptyVatRateIsReportedWhenLeft)
 {
     auto f = open();

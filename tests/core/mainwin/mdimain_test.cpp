@@ -150,6 +150,23 @@ TEST_F(MainWindowTest, AWindowThatFailsToLoadIsReported)
     ASSERT_EQ(dlg.boxes().size(), 1);
     EXPECT_EQ(dlg.last().text, "Ошибка выполнения функции: Нет таблицы\rmdiMain\rreal\rКод: 3078");
     EXPECT_TRUE(frame->mdiArea->subWindowList().isEmpty());
+
+    // A failure of any other kind is reported too and ends nothing.
+    struct Case {
+        std::function<void()> fail;
+        const char* text;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Ошибка выполнения функции: Недостаточно памяти для выполнения операции\rmdiMain\rProd_Svod\rКод: 7"},
+        {[] { throw std::runtime_error("zip"); }, "Ошибка выполнения функции: zip\rmdiMain\rProd_Svod\rКод: 51"},
+        {[] { throw 5; }, "Ошибка выполнения функции: Внутренняя ошибка\rmdiMain\rProd_Svod\rКод: 51"},
+    };
+    for (const Case& c : cases) {
+        Register_Action(QStringLiteral("Prod_Svod"), c.fail);
+        dlg.clear();
+        frame->Prod_Svod->trigger();
+        ASSERT_EQ(dlg.boxes().size(), 1);
+        EXPECT_EQ(dlg.last().text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(MainWindowTest, TemplateCommandsEditTheirTemplates)

@@ -122,15 +122,15 @@ TEST_F(Start, CostingBaseThatIsNoDatabase)
     ASSERT_FALSE(dlg->boxes().isEmpty());
     EXPECT_EQ(dlg->boxes().first().title, "Ошибка подключения");
 
-    // Yes goes on without the costing base: the start reaches its end without a crash.
+    // Yes goes on without the costing base: the start reaches its end without a crash, and the
+    // base is named once, not again for connection 4 nor by the steps that need it.
     Conn_Reset();
     dlg->clear();
     dlg->queueAnswer(ym::ui::vbYes);
-    dlg->queueAnswer(ym::ui::vbYes);
     EXPECT_TRUE(start());
-    ASSERT_EQ(dlg->boxes().size(), 3);
-    EXPECT_EQ(dlg->boxes()[1].title, "Ошибка подключения");
-    EXPECT_EQ(dlg->last().text, "Нет такого подключения к базе");
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().title, "Ошибка подключения");
+    EXPECT_TRUE(dlg->last().text.contains("не является базой данных"));
     EXPECT_EQ(Menu_Names, (QVector<QStringList>{{"Меню"}, {"0"}}));
 }
 

@@ -83,6 +83,7 @@ TEST_F(StartSettings, SecondCopyQuestion)
     secondCopy = true;
     dialogs.queueAnswer(ym::ui::vbNo);
     EXPECT_FALSE(Main({}));
+    EXPECT_EQ(Start_Exit_Code(), 0); // the user's choice, no failure
     ASSERT_EQ(dialogs.boxes().size(), 1);
     const auto& q = dialogs.last();
     EXPECT_EQ(q.text, "Программа уже запущена! Продолжить загрузку дополнительной копии?");
@@ -93,6 +94,7 @@ TEST_F(StartSettings, SecondCopyQuestion)
     dialogs.clear();
     dialogs.queueAnswer(ym::ui::vbYes);
     EXPECT_FALSE(Main({}));
+    EXPECT_EQ(Start_Exit_Code(), 1); // could not start
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_TRUE(dialogs.last().text.startsWith("Нет полного комплекта баз"));
 }

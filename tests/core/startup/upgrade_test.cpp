@@ -2,6 +2,9 @@
 #include "core/upgrade.h"
 #include "startup_fixture.h"
 
+#include <QFile>
+#include <sqlite3.h>
+
 namespace {
 
 using startup_test::kOldCalc;
@@ -97,6 +100,79 @@ TEST_F(Upgrade, MissingStoredMenuTableIsReportedOnce)
     // The register does not depend on the stored-menu table.
     EXPECT_EQ(fields("Реестр_Калькуляций").size(), 5);
     EXPECT_EQ(fields("dt104"), (QStringList{"ID", "Номер"}));
+}
+
+// Denies the inserts into one table on a connection, as a step that fails half way would.
+int denyInsertInto(void* table, int action, const char* a, const char*, const char*, const char*)
+{
+    return action == SQLITE_INSERT && a && QString::fromUtf8(a) == *static_cast<QString*>(table) ? SQLITE_DENY
+                                                                                                 : SQLITE_OK;
+}
+
+TEST_F(Upgrade, AStepThatFailsLeavesNothingOfItAndTheNextStartDoesIt)
+{
+    bases(kOldCalc);
+    Reg_Save(15, "Menu1", "Основное меню");
+    Reg_Save(15, "Menu2", "Банкетное меню");
+    // The copy into "gr" fails after "gr" was added; the kinds fail after their table was made.
+    ym::db::executeScript(calcPath, "CREATE TRIGGER no_copy BEFORE UPDATE ON Margin BEGIN SELECT RAISE(ABORT, 'x'); END;",
+                          false);
+    connectCalc();
+    QString kinds = "menu_name";
+    sqlite3_set_authorizer(Base_Db()->handle(), denyInsertInto, &kinds);
+    upgrade();
+    sqlite3_set_authorizer(Base_Db()->handle(), nullptr, nullptr);
+    EXPECT_EQ(dlg->boxes().size(), 2) << dlg->last().text.toStdString();
+    EXPECT_FALSE(fields("Margin").contains("gr"));
+    EXPECT_FALSE(ym::db::Database::open(calcPath)->hasTable("menu_name"));
+    EXPECT_TRUE(fields("Margin").contains("marg_r")); // the steps after them were done
+
+    // The next start.
+    ym::db::executeScript(calcPath, "DROP TRIGGER no_copy;", false);
+    dlg->clear();
+    upgrade();
+    EXPECT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
+    EXPECT_EQ(scalar("SELECT group_concat(dishe || '=' || coalesce(gr, 'null'), ';') FROM Margin"), "Борщ=Супы;Щи=null");
+    EXPECT_EQ(scalar("SELECT group_concat(menu_name, ';') FROM (SELECT * FROM menu_name ORDER BY id)"),
+              "Основное меню;Банкетное меню");
+}
+
+TEST_F(Upgrade, BaseThatCannotBeWrittenIsNamedOnceInRussian)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sqlite3*)> hold; // makes the base refuse writes
+        const char* why;
+    } cases[] = {
+        {"read-only", [](sqlite3*) { Base_Db()->execute("PRAGMA query_only = 1"); }, "открыта только для чтения"},
+        {"in use",
+         [](sqlite3* other) { sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM dt104", nullptr, nullptr, nullptr); },
+         "занята другой программой"},
+    };
+    ym::db::setBusyTimeout(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conn_Reset();
+        dlg->clear();
+        for (const char* f : {"db101.mdb", "db011.MDB", "bl_base.mdb"})
+            QFile::remove(baseDir() + "/" + QString::fromUtf8(f));
+        bases(kOldCalc);
+        connectCalc();
+        const QString before = dump();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(calcPath.toUtf8().constData(), &other), SQLITE_OK);
+        c.hold(other);
+        Upgrade_Costing_Base();
+        sqlite3_close(other);
+        ASSERT_EQ(dlg->boxes().size(), 1);
+        const QString text = dlg->last().text;
+        EXPECT_TRUE(text.startsWith("Не удалось обновить структуру базы калькуляций: добавить поле «Code_Dish» в "
+                                    "таблицу «Menu».\rБаза данных «" + calcPath + "» " + QString::fromUtf8(c.why)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("\rПрограмма продолжит работу с базой как она есть.\rРабота_с_БД_Новая\rUpdate_Base\r"));
+        EXPECT_EQ(dump(), before);
+    }
+    ym::db::setBusyTimeout(3000);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "core/dbconn.h"
 #include "core/ui/mdimain.h"
 #include "core/prices/prices.h"
+#include "core/perevod.h"
 #include "core/registry.h"
+#include "platform/db/database.h"
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 #include "costing/ui/fcalcmini.h"
 #include "platform/ui/grid.h"
@@ -234,6 +237,53 @@ TEST_F(CalcMiniWindow, UnitRecalculationAppliesThePriceFactorOnce)
         cost(*f, "bld00010001");
         EXPECT_EQ(shown(*f, {"цен"}).value(0), price) << unit;
     }
+}
+
+TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
+{
+    // Морковь priced by the piece (a unit of coefficient 1), one piece weighing 40 g.
+    ym::db::executeScript(baseDir() + "/db101.mdb", "UPDATE dt102 SET EdI = 1, Price = 12 WHERE KodProd = 2", false);
+    ym::settings::SaveSetting(Reg_App_Name, "Перевод", "Морковь", "2;40;1");
+    Reset_Perevod();
+    set("dKoefPrice", "1000");
+    auto f = open();
+    cost(*f, "bld00010001");
+    // 20 g is half a piece: 50 pieces for 100 dishes at 12 a piece; the dish costs 2,5 + 6.
+    EXPECT_EQ(shown(*f).mid(0, 4), (QStringList{"1|Картофель|5,000|50,000|250,000", "2|Морковь (шт.)|50,000|12,000|600,000",
+                                                "|Общая стоимость сырьевого набора на 100 блюд|||850,000",
+                                                "|Продажная цена одного блюда|||8,500"}));
+    EXPECT_DOUBLE_EQ(Get_Price_Bludo(f->Calc_Composition(), 1, 0), 8.5);
+    ym::settings::DeleteSetting(Reg_App_Name, "Перевод", "Морковь");
+    Reset_Perevod();
+}
+
+TEST_F(CalcMiniWindow, FailedCostingLeavesNoGridAndNoRegisterRow)
+{
+    auto f = open();
+    cost(*f, "bld00010001");
+    ASSERT_EQ(registerRows(), 1);
+    ASSERT_FALSE(shown(*f).isEmpty());
+
+    // A price factor that is no number: the box, an empty grid, nothing registered.
+    set("dKoefPrice", "abc");
+    cost(*f, "bld00010002");
+    EXPECT_TRUE(shown(*f).isEmpty());
+    EXPECT_EQ(registerRows(), 1);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith("Ошибка выполнения функции: ")) << dlg->last().text.toStdString();
+    EXPECT_TRUE(dlg->last().text.endsWith("\rfCalcMini\rtvBases_DblClick\rКод: 13"));
+
+    // A dish the insertion cannot add (no products) clears the grid of the one before too.
+    set("dKoefPrice", "1");
+    cost(*f, "bld00010001");
+    ASSERT_FALSE(shown(*f).isEmpty());
+    dlg->clear();
+    QTest::mouseClick(f->tvBases->widget()->viewport(), Qt::LeftButton, {},
+                      f->tvBases->widget()->visualItemRect(f->tvBases->node("lst2")).center());
+    cost(*f, "bld00020002"); // Рагу
+    EXPECT_TRUE(shown(*f).isEmpty());
+    EXPECT_EQ(registerRows(), 2);
+    EXPECT_EQ(dlg->boxes().size(), 1);
 }
 
 TEST_F(CalcMiniWindow, CostingLeavesAnotherWindowsCompositionAlone)

@@ -10,6 +10,7 @@
 #include "support/prices_bases.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -271,6 +272,61 @@ TEST_F(Insert, RegisterOffOrMissing)
     EXPECT_DOUBLE_EQ(dish(2).SV(), 20);
     ASSERT_FALSE(dlg->boxes().isEmpty());
     EXPECT_TRUE(dlg->last().text.startsWith(QString::fromUtf8(kFailure))) << dlg->last().text.toStdString();
+}
+
+TEST_F(Insert, ValuesThatCannotBeReadAreShownOncePerKindNamingTheDishAndTheProducts)
+{
+    bl(QStringLiteral("INSERT INTO bl_first (l1, l2, l3, l13, l14, l15, l17, l18, l20, l21) VALUES"
+                      " ('Солянка', '100', NULL, '0', NULL, 'bld0020', NULL, NULL, NULL, NULL),"
+                      " ('Солянка', NULL, NULL, 'bld0020', '2', 'pro0021', 'много', '50', 'Картофель', 'Картофель'),"
+                      " ('Солянка', NULL, NULL, 'bld0020', '7', 'pro0022', '10', '10', 'Каперсы', 'Каперсы'),"
+                      " ('Солянка', NULL, NULL, 'bld0020', '8', 'pro0023', '10', '10', 'Маслины', 'Маслины'),"
+                      " ('Солянка', NULL, NULL, 'bld0020', '9', 'pro0024', '10', '10', 'Оливки', 'Оливки'),"
+                      " ('Солянка', NULL, NULL, 'bld0020', '6', 'pro0025', '10', '10', 'Ягоды', 'Ягоды');"));
+    // A price that is text, and a unit whose coefficient is text, shared by two products.
+    calc(QStringLiteral("INSERT INTO dt105 (ID, Pref, Koef) VALUES (9, 'банка', 'ноль');"
+                        "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES"
+                        " (7, 1, 'дорого', 0, 2), (8, 1, 100, 0, 9), (9, 1, 200, 0, 9);"));
+    QString out = QStringLiteral("0");
+    double markup = 0;
+    EXPECT_TRUE(Add_Bludo_To_Menu(comp, QStringLiteral("Солянка"), QStringLiteral("bl_first"), out, 2, 1, true, markup, 0));
+    QStringList failures;
+    for (const QString& t : texts())
+        if (t.startsWith(QString::fromUtf8(kFailure)))
+            failures << t;
+    ASSERT_EQ(failures.size(), 1) << texts().join("\n").toStdString();
+    EXPECT_EQ(failures[0], QStringLiteral("Ошибка выполнения функции. Описание: Несоответствие типа\rБлюдо: Солянка\r"
+                                          "Продукты: 2 «Картофель», 7 «Каперсы», 8 «Маслины», 9 «Оливки»\r"
+                                          "mMenu\rAdd_Bludo_To_Menu\rКод: 13"));
+    // The lines that could be read are costed; the costing is registered.
+    EXPECT_NEAR(line(1, 5).En(), 10, 1e-9);
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 1);
+}
+
+TEST_F(Insert, BaseHeldByAnotherProgramTakesTheDishBack)
+{
+    ym::db::setBusyTimeout(50);
+    // Reopened, so that the short wait applies to the product base.
+    Base_Reopen(2, QStringLiteral("db011.mdb"), QStringLiteral("dt010"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(prodPath.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM dt010 WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    add(QStringLiteral("Кисель"), QString());
+    add(QStringLiteral("Борщ"), QString());
+    EXPECT_EQ(comp.Menu_Rations(2).colBludo()->Count(), 0);
+    EXPECT_EQ(comp.Menu_Sostav.UBound(), 1);
+    EXPECT_EQ(comp.Menu_Sostav(1).Count(), 0);
+    const QStringList t = texts();
+    ASSERT_EQ(t.size(), 2);
+    for (const QString& dish : {QStringLiteral("Кисель"), QStringLiteral("Борщ")})
+        EXPECT_TRUE(t.filter("занята другой программой").filter("Блюдо: " + dish).size() == 1) << t.join("\n").toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ym::db::setBusyTimeout(3000);
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 0); // nothing was registered
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/db/database.h"
 
 namespace {
 
@@ -18,6 +21,47 @@ QStringList costing(const QString& name, const QDateTime& at)
 {
     ym::setClock(at);
     return Reg_New_Calc(name).split(QStringLiteral("<Str>"));
+}
+
+// A second copy of the program costing "Борщ" at the same moment: its transaction holds the
+// costing base when this copy starts its own, and commits while this one waits.
+struct OtherCopy {
+    sqlite3* db = nullptr;
+    bool committed = false;
+};
+
+int commitOther(void* other, int)
+{
+    auto* o = static_cast<OtherCopy*>(other);
+    if (!o->committed)
+        o->committed = sqlite3_exec(o->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return 1; // try again
+}
+
+TEST_F(Register, TwoCopiesCostingAtOnceNeverShareACostingNumber)
+{
+    const QDateTime d(QDate(2026, 3, 15), QTime(10, 0, 0));
+    costing(QStringLiteral("Борщ"), d);
+    OtherCopy other;
+    ASSERT_EQ(sqlite3_open(calcPath.toUtf8().constData(), &other.db), SQLITE_OK);
+    // The other copy has counted one costing and writes the second.
+    ASSERT_EQ(sqlite3_exec(other.db,
+                           "BEGIN IMMEDIATE; INSERT INTO \"Реестр_Калькуляций\" (\"Код_Карты\", \"Дата\", \"Имя_Карты\","
+                           " \"Код_Калькуляции\") VALUES (1, '2026-03-15 10:00:00', 'Борщ', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Base_Select(QStringLiteral("1"));
+    sqlite3_busy_handler(Base_Db()->handle(), commitOther, &other);
+    const QStringList mine = costing(QStringLiteral("Борщ"), d);
+    sqlite3_busy_timeout(Base_Db()->handle(), 3000);
+    sqlite3_close(other.db);
+    EXPECT_TRUE(other.committed); // this copy waited for the other
+    EXPECT_EQ(mine.mid(0, 2), QStringList({"1", "3"}));
+    auto db = ym::db::Database::open(calcPath);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM (SELECT 1 FROM \"Реестр_Калькуляций\" GROUP BY \"Код_Карты\","
+                         " \"Код_Калькуляции\" HAVING count(*) > 1)")
+                  .toInt(),
+              0);
 }
 
 TEST_F(Register, CardsAndCostingsOfDishNames)
