@@ -4,7 +4,7 @@
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/options.h"
-#include "core/startup.h"
+#include "core/startup.h" // Load_Menu_Names
 #include "core/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/shell/shell.h"
@@ -77,7 +77,7 @@ QStringList requiredTables(Dop_Kind kind)
 // A relative base path as compared and stored: "/" as the separator, no doubled or trailing one.
 QString cleanRelative(const QString& path)
 {
-    QString p = QDir::cleanPath(ym::shell::normPath(path));
+    QString p = ym::shell::cleanPath(path);
     while (p.startsWith(QLatin1String("./")))
         p.remove(0, 2);
     return p;
@@ -108,14 +108,9 @@ void checkBase(Dop_Kind kind, const QString& relative)
     // A base that was made read-only is given back to its owner, as at start-up.
     ym::shell::makeWritable(file);
     if (!QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
-        ym::raise(ym::errPathAccess, QStringLiteral("База открыта только для чтения: ") + file);
-    std::shared_ptr<ym::db::Database> db;
-    try {
-        db = ym::db::Database::open(file);
-    } catch (const ym::VbError& e) {
-        ym::raise(ym::db::errCannotOpen, QStringLiteral("Файл ") + file + QStringLiteral(" не является базой данных (") +
-                                             e.description() + QLatin1Char(')'));
-    }
+        throw ym::db::DbError(ym::db::errReadOnly, QStringLiteral("База открыта только для чтения: ") + file,
+                              ym::db::BaseFault::ReadOnly, file);
+    const std::shared_ptr<ym::db::Database> db = ym::db::Database::open(file);
     QStringList missing;
     for (const QString& t : requiredTables(kind))
         if (!db->hasTable(t, Qt::CaseInsensitive))
@@ -136,8 +131,7 @@ void prepareCalcBase()
         }
     };
     Base_Select(QStringLiteral("1"));
-    step(Check_Menu_Table);
-    step(Update_Base);
+    step(Upgrade_Costing_Base);
     step(Check_Table_Margin);
     step(Load_Menu_Names);
 }

@@ -39,7 +39,8 @@ QVector<Dop_Base_Item> Dop_Base_Items(Dop_Kind kind);
 // before anything changes. Then every watching window may keep the old base (false, nothing
 // changed); else the connection is reopened, the choice is stored (the standard one by deleting
 // its setting), a costing base is brought up to the program's layout and its menu kinds read, and
-// the windows are told. A failure throws VbError with what and where, and changes nothing.
+// the windows are told. A failure throws VbError (its text for a box: Db_Failure_Text) naming
+// the file and what is wrong with it, and changes nothing.
 bool Dop_Switch(Dop_Kind kind, const QString& name);
 
 // The costing-base popup's switches (failures as Dop_Switch).

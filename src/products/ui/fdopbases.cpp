@@ -1,10 +1,10 @@
 #include "products/ui/fdopbases.h"
 
+#include "core/dbconn.h"
 #include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/registry.h"
-#include "core/startup.h"
 #include "core/ui/mdimain.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
@@ -127,7 +127,7 @@ void fDopBase::cInst_Click()
         } catch (const ym::VbError& e) {
             Mouse_Wait(true);
             ym::ui::MsgBox(QStringLiteral("Не удалось подключиться к базе ") + Base_File_Path(file) + QLatin1Char('\r') +
-                               e.description() + QStringLiteral("\rПодключение осталось прежним: ") +
+                               Db_Failure_Text(e) + QStringLiteral("\rПодключение осталось прежним: ") +
                                Dop_Current(m_kind),
                            ym::ui::vbExclamation, windowTitle());
             return;

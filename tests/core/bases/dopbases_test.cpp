@@ -124,7 +124,7 @@ TEST_F(Bases, AFailedSwitchChangesNothing)
         const char* says;
     } cases[] = {
         {"none.mdb", ym::db::errCannotOpen, "Файл не найден: "},
-        {"text.mdb", ym::db::errCannotOpen, "не является базой данных"},
+        {"text.mdb", ym::db::errCannotOpen, "/dop_calc/text.mdb» не является базой данных"},
         {"empty.mdb", ym::db::errNoTable, "не база калькуляций: в нём нет таблиц Группы_ЕдИ, dt102, dt105, dt101, Menu"},
         {"noGroups.mdb", ym::db::errNoTable, "в нём нет таблиц Группы_ЕдИ"},
         {"../db101.mdb", ym::errInvalidCall, "Недопустимое имя файла базы: ../db101.mdb"},
@@ -138,7 +138,7 @@ TEST_F(Bases, AFailedSwitchChangesNothing)
             ADD_FAILURE() << "switched";
         } catch (const ym::VbError& e) {
             EXPECT_EQ(e.number(), c.error);
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.says))) << e.description().toStdString();
+            EXPECT_TRUE(Db_Failure_Text(e).contains(QString::fromUtf8(c.says))) << Db_Failure_Text(e).toStdString();
         }
         EXPECT_EQ(state(), before);
     }
