@@ -5,6 +5,7 @@
 // repetitions by default and prints the medians and their ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
+#include "gen/report.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
@@ -140,14 +141,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     makeBase(tmp.path());
-    // Nine repetitions, interleaved so that a busy machine slows every figure alike, unless the
-    // command line asks otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    ym::bench::initialize(argc, argv, 9);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double direct = reporter.times["Direct"], converted = reporter.times["DirectQVariant"],
