@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/rows.h"
 #include "platform/db/sqlite_util.h"
 #include "platform/values/values.h"
 
@@ -176,10 +177,14 @@ void throwSqlite(sqlite3* db, int rc)
     throw DbError(3000, message, fault, file);
 }
 
-Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+Database::Database(sqlite3* db, const QString& path)
+    : m_db(db), m_path(path), m_statements(std::make_unique<StatementCache>())
+{
+}
 
 Database::~Database()
 {
+    m_statements->clear();
     sqlite3_close_v2(m_db);
 }
 
@@ -215,8 +220,10 @@ std::shared_ptr<Database> Database::open(const QString& path)
 
 QStringList Database::tableNames() const
 {
-    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    Statement st(m_db,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
+                 {}, statements());
     QStringList out;
     while (st.step())
         out.append(st.raw(0).toString());
@@ -233,8 +240,10 @@ QString Database::checkedTable(const QString& name) const
     QString bare = name.trimmed();
     if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
         bare = bare.mid(1, bare.size() - 2);
-    Statement st(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
-                                      "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    Statement st(m_db,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                                "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
+                 {}, statements());
     QString noCase;
     while (st.step()) {
         const QString n = st.raw(0).toString();
@@ -250,7 +259,7 @@ QString Database::checkedTable(const QString& name) const
 
 QStringList Database::fieldNames(const QString& table) const
 {
-    Statement st(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {checkedTable(table)});
+    Statement st(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {checkedTable(table)}, statements());
     QStringList out;
     while (st.step())
         out.append(st.raw(0).toString());
@@ -259,7 +268,7 @@ QStringList Database::fieldNames(const QString& table) const
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    Statement st(m_db, sql, params);
+    Statement st(m_db, sql, params, statements());
     while (st.step()) {
     }
     return sqlite3_changes(m_db);
@@ -267,8 +276,23 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    Statement st(m_db, sql, params);
+    Statement st(m_db, sql, params, statements());
     return st.step() ? st.raw(0) : QVariant();
+}
+
+Rows Database::query(const QString& sql, const QVariantList& params)
+{
+    const QString text = resolveReferences(sql);
+    Statement st(m_db, text, params, statements());
+    Rows rows;
+    const bool more = st.step(); // the columns are known for sure once it ran
+    std::shared_ptr<Columns> columns = st.columns();
+    if (!columns) {
+        columns = Columns::of(st.get(), sqlite3_column_count(st.get()), text);
+        st.setColumns(columns);
+    }
+    rows.read(st, more, std::move(columns));
+    return rows;
 }
 
 namespace {
@@ -416,6 +440,8 @@ QString Database::attach(const QString& path)
 
 QString Database::resolveReferences(const QString& sql)
 {
+    if (!sql.contains(QLatin1Char('[')))
+        return sql;
     QString out;
     out.reserve(sql.size());
     for (qsizetype i = 0; i < sql.size(); ++i) {

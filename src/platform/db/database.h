@@ -15,6 +15,9 @@ struct sqlite3;
 
 namespace ym::db {
 
+class Rows;
+class StatementCache;
+
 // The old engine's failure numbers the program reacts to.
 enum DbErrNo {
     errCannotOpen = 3001,   // the file cannot be opened as a database
@@ -155,6 +158,9 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // First column of the first row, null when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The rows of a query copied out (platform/db/rows.h), read as a recordset reads them;
+    // "[path]." references are attached. No recordset is opened or moved.
+    Rows query(const QString& sql, const QVariantList& params = {});
 
     // Adds a field to a table (checked and quoted); 3078 missing table, 3009 locked.
     void addField(const QString& table, const FieldDef& field);
@@ -175,6 +181,9 @@ public:
     // Replaces every "[path]." table reference of a query by its attached alias.
     QString resolveReferences(const QString& sql);
 
+    // The connection's prepared statements kept for reuse (for the layer's own files).
+    StatementCache* statements() const { return m_statements.get(); }
+
 private:
     Database(sqlite3* db, const QString& path);
     void detachAll();
@@ -182,6 +191,7 @@ private:
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
     QHash<QString, bool> m_keyIndexes; // "table\ncolumn" -> whether its key index is there
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // Registers the program's collation "NOCASE" and LIKE on a raw connection.

@@ -136,20 +136,6 @@ qsizetype rowidSlot(const QString& sql)
     return from;
 }
 
-// The name SQLite gives an unnamed expression is its text; the old engine named it ExprNNNN.
-bool namedExpression(const QString& name, const QString& sql)
-{
-    static const QRegularExpression ident(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
-    if (ident.match(name).hasMatch())
-        return true;
-    static const QRegularExpression asWord(QStringLiteral("\\bAS\\s*[\"\\[`]?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + 1))
-        if (asWord.match(sql.left(at)).hasMatch())
-            return true;
-    return false;
-}
-
 // ---- Criteria of find first: comparisons of fields with values, AND, OR, NOT, parentheses.
 
 class Criteria {
@@ -445,265 +431,120 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
 {
     std::shared_ptr<Recordset> rs(new Recordset);
     rs->m_db = std::move(db);
-    if (!looksLikeSql(source)) {
-        const QString table = rs->m_db->checkedTable(source);
-        rs->load(QStringLiteral("SELECT *, rowid AS ym_rowid_ FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
-                 params, true);
-        return rs;
-    }
-    const QString sql = rs->m_db->resolveReferences(source);
-    const qsizetype slot = rowidSlot(sql);
-    if (slot >= 0) {
-        try {
-            rs->load(sql.left(slot) + QStringLiteral(", rowid AS ym_rowid_ ") + sql.mid(slot), params, true);
-            return rs;
-        } catch (const VbError&) {
-            // Not a single table after all (a view, a sub-query, a join): read-only.
-        }
-    }
-    rs->load(sql, params, false);
+    if (looksLikeSql(source))
+        rs->load(rs->m_db->resolveReferences(source), params);
+    else
+        rs->load(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(rs->m_db->checkedTable(source))),
+                 params);
+    rs->m_pos = rs->recordCount() == 0 ? -1 : 0;
     return rs;
 }
 
-// Inline: it runs for every cell of the result.
-inline Recordset::Cell Recordset::readCell(sqlite3_stmt* s, int column)
+void Recordset::load(const QString& sql, const QVariantList& params)
 {
-    // One look-up of the column instead of one per sqlite3_column_* call.
-    sqlite3_value* v = sqlite3_column_value(s, column);
-    Cell c;
-    c.type = quint8(sqlite3_value_type(v));
-    switch (c.type) {
-    case SQLITE_INTEGER:
-        c.whole = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT:
-        c.real = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                              : static_cast<const char*>(sqlite3_value_blob(v));
-        c.bytes = {qint32(m_text.size()), qint32(sqlite3_value_bytes(v))};
-        if (c.bytes.size > 0) // an empty blob has no pointer
-            m_text.append(p, c.bytes.size);
-        break;
+    StatementCache* cache = m_db->statements();
+    Statement plain(m_db->handle(), sql, params, cache);
+    // Known from an earlier open of the same text: read-only, or updatable with the rowid in a
+    // field (the key, so that no rowid column is added) or in a column of its own.
+    std::shared_ptr<Columns> known = plain.columns();
+    if (known && (known->access == Columns::ReadOnly || known->access == Columns::Keyed)) {
+        const bool more = plain.step();
+        if (plain.columns() == known) { // not prepared anew for a schema change
+            read(plain, more, known);
+            return;
+        }
+        plain.reset();
+        known.reset();
     }
-    default:
-        c.whole = 0;
+    QString withRowid;
+    if (known && known->access == Columns::RowidColumn) {
+        withRowid = known->rowidSql;
+    } else {
+        const qsizetype slot = rowidSlot(sql);
+        if (slot >= 0)
+            withRowid = sql.left(slot) + QStringLiteral(", rowid AS ym_rowid_ ") + sql.mid(slot);
     }
-    return c;
+    if (!withRowid.isEmpty()) {
+        std::optional<Statement> st;
+        try {
+            st.emplace(m_db->handle(), withRowid, params, cache);
+        } catch (const VbError&) {
+            // Not a single table after all (a join): read-only.
+        }
+        if (st) {
+            const bool more = st->step();
+            std::shared_ptr<Columns> c = st->columns();
+            if (!c) {
+                c = learn(*st, withRowid);
+                st->setColumns(c);
+            }
+            if (c->access != Columns::ReadOnly) {
+                plain.setColumns(c);
+                read(*st, more, std::move(c));
+                return;
+            }
+        }
+    }
+    const bool more = plain.step();
+    auto c = Columns::of(plain.get(), sqlite3_column_count(plain.get()), sql);
+    c->access = Columns::ReadOnly;
+    plain.setColumns(c);
+    read(plain, more, std::move(c));
 }
 
-void Recordset::load(const QString& sql, const QVariantList& params, bool withRowid)
+std::shared_ptr<Columns> Recordset::learn(Statement& st, const QString& sql)
 {
-    Statement st(m_db->handle(), sql, params);
+    // The rowid after the caller's columns tells whether the result is of a single table, and
+    // its own column, when it has one (INTEGER PRIMARY KEY), is the key known before a new
+    // record is stored.
     sqlite3_stmt* s = st.get();
-    const int all = sqlite3_column_count(s);
-    const int n = withRowid ? all - 1 : all; // the rowid is the last column
-    if (withRowid) {
-        const char* t = sqlite3_column_table_name(s, n);
-        const char* d = sqlite3_column_database_name(s, n);
-        if (!t || !d)
-            raise(errReadOnly, QStringLiteral("Результат нельзя изменить."));
-        m_table = QString::fromUtf8(t);
-        m_schema = QString::fromUtf8(d);
+    const int n = sqlite3_column_count(s) - 1;
+    std::shared_ptr<Columns> c = Columns::of(s, n, sql);
+    c->rowidSql = sql;
+    const char* t = sqlite3_column_table_name(s, n);
+    const char* d = sqlite3_column_database_name(s, n);
+    if (!t || !d) { // a view, a sub-query
+        c->access = Columns::ReadOnly;
+        return c;
     }
-    m_names.clear();
-    m_origins.clear();
-    m_kinds.clear();
-    m_seen.clear();
-    m_seenUtf8.clear();
-    m_tables.clear();
-    m_index.clear();
-    int expr = 1000;
+    c->table = QString::fromUtf8(t);
+    c->schema = QString::fromUtf8(d);
     for (int i = 0; i < n; ++i) {
+        // Only a column of the source table itself can be written.
         const char* origin = sqlite3_column_origin_name(s, i);
         const char* table = sqlite3_column_table_name(s, i);
-        const char* decl = sqlite3_column_decltype(s, i);
-        QString name = QString::fromUtf8(sqlite3_column_name(s, i));
-        // Only a column of the source table itself can be written.
-        const bool own = origin && table && QString::fromUtf8(table) == m_table &&
-                         QString::fromUtf8(sqlite3_column_database_name(s, i)) == m_schema;
-        if (!origin && !namedExpression(name, sql))
-            name = QStringLiteral("Expr%1").arg(expr++);
-        m_names.append(name);
-        m_origins.append(own ? QString::fromUtf8(origin) : QString());
-        m_kinds.append(int(columnKind(QString::fromUtf8(decl))));
-        m_tables.append(table ? QString::fromUtf8(table) : QString());
-        const QString key = fold(name);
-        if (!m_index.contains(key))
-            m_index.insert(key, i);
+        const char* base = sqlite3_column_database_name(s, i);
+        const bool own = origin && table && base && c->table == QString::fromUtf8(table) &&
+                         c->schema == QString::fromUtf8(base);
+        c->origins.append(own ? QString::fromUtf8(origin) : QString());
     }
-    m_cells.clear();
-    m_text.clear();
-    m_rowids.clear();
-    m_count = 0;
-    while (st.step()) {
-        for (int i = 0; i < n; ++i)
-            m_cells.push_back(readCell(s, i));
-        if (withRowid)
-            m_rowids.push_back(sqlite3_column_int64(s, n));
-        ++m_count;
-    }
-    m_pos = m_count == 0 ? -1 : 0;
-    m_gap = false;
-    if (withRowid)
-        findKey();
-}
-
-void Recordset::findKey()
-{
-    m_autoField = -1;
-    Statement st(m_db->handle(),
-                 QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?) WHERE pk > 0"), {m_table, m_schema});
-    QStringList keys;
-    QString type;
-    while (st.step()) {
-        keys.append(st.raw(0).toString());
-        type = st.raw(1).toString();
-    }
-    if (keys.size() != 1 || type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
-        return;
-    for (int i = 0; i < int(m_origins.size()); ++i)
-        if (m_origins[i].compare(keys[0], Qt::CaseInsensitive) == 0)
-            m_autoField = i;
-}
-
-
-QVariant Recordset::at(int row, int field) const
-{
-    const Cell& c = cell(row, field);
-    const auto kind = ColumnKind(m_kinds[field]);
-    switch (c.type) {
-    case SQLITE_INTEGER:
-        if (kind == ColumnKind::Integer || kind == ColumnKind::Any)
-            return QVariant(qlonglong(c.whole));
-        return fromStored(QVariant(qlonglong(c.whole)), kind);
-    case SQLITE_FLOAT:
-        return kind == ColumnKind::Real || kind == ColumnKind::Any ? QVariant(c.real) : fromStored(QVariant(c.real), kind);
-    case SQLITE_TEXT: {
-        const char* p = m_text.data() + c.bytes.offset;
-        if (kind == ColumnKind::Date) {
-            const QDateTime d = parseStoredDate(p, c.bytes.size);
-            if (d.isValid())
-                return d;
-        }
-        const QString text = textFromUtf8(p, c.bytes.size);
-        return kind == ColumnKind::Text ? QVariant(text) : fromStored(QVariant(text), kind);
-    }
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(m_text.data() + c.bytes.offset, c.bytes.size));
-    default:
-        return QVariant();
-    }
-}
-
-QVector<QVariant> Recordset::rowAt(int row) const
-{
-    QVector<QVariant> out;
-    out.reserve(fieldCount());
-    for (int f = 0; f < fieldCount(); ++f)
-        out.append(at(row, f));
-    return out;
-}
-
-Recordset::Cell Recordset::toCell(const QVariant& value)
-{
-    Cell c;
-    c.whole = 0;
-    c.type = SQLITE_NULL;
-    if (isNull(value))
-        return c;
-    auto bytes = [&](const QByteArray& b, int type) {
-        c.type = quint8(type);
-        c.bytes = {qint32(m_text.size()), qint32(b.size())};
-        m_text.append(b.constData(), b.size());
-    };
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        c.type = SQLITE_INTEGER;
-        c.whole = value.toBool() ? 1 : 0;
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        c.type = SQLITE_INTEGER;
-        c.whole = value.toLongLong();
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        c.type = SQLITE_FLOAT;
-        c.real = value.toDouble();
-        break;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        bytes(storedDate(value.toDateTime()).toUtf8(), SQLITE_TEXT);
-        break;
-    case QMetaType::QByteArray:
-        bytes(value.toByteArray(), SQLITE_BLOB);
-        break;
-    default:
-        bytes(value.toString().toUtf8(), SQLITE_TEXT);
-    }
+    const char* key = sqlite3_column_origin_name(s, n);
+    c->key = key ? int(c->origins.indexOf(QString::fromUtf8(key))) : -1;
+    c->access = c->key >= 0 ? Columns::Keyed : Columns::RowidColumn;
     return c;
 }
 
-void Recordset::setRow(int row, const QVector<QVariant>& values)
+void Recordset::read(Statement& st, bool more, std::shared_ptr<Columns> c)
 {
-    for (int f = 0; f < fieldCount(); ++f)
-        m_cells[qsizetype(row) * m_names.size() + f] = toCell(values[f]);
+    const int rowidColumn = c->access == Columns::Keyed         ? c->key
+                            : c->access == Columns::RowidColumn ? int(c->names.size())
+                                                                : -1;
+    m_rows.read(st, more, std::move(c), rowidColumn, rowidColumn >= 0 ? &m_rowids : nullptr);
 }
 
 QString Recordset::target() const
 {
-    return quoteIdentifier(m_schema) + QLatin1Char('.') + quoteIdentifier(m_table);
+    return quoteIdentifier(columns().schema) + QLatin1Char('.') + quoteIdentifier(columns().table);
 }
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    const int seen = m_seen.find(name);
-    if (seen >= 0)
-        return seen;
-    const int i = lookUp(name);
-    if (i >= 0)
-        m_seen.add(name, i);
-    return i;
-}
-
-int Recordset::lookUp(const QString& name) const
-{
-    const auto it = m_index.constFind(fold(name));
-    if (it != m_index.constEnd())
-        return it.value();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0) {
-        auto strip = [](QString s) {
-            s = s.trimmed();
-            if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')))
-                s = s.mid(1, s.size() - 2);
-            return fold(s);
-        };
-        const QString table = strip(name.left(dot)), field = strip(name.mid(dot + 1));
-        for (int i = 0; i < int(m_names.size()); ++i)
-            if (fold(m_tables[i]) == table && fold(m_names[i]) == field)
-                return i;
-        const auto bare = m_index.constFind(field);
-        if (bare != m_index.constEnd())
-            return bare.value();
-    }
-    return -1;
+    return columns().fieldIndex(name);
 }
 
 int Recordset::fieldIndex(const char* name) const
 {
-    const int seen = m_seenUtf8.find(name);
-    if (seen >= 0)
-        return seen;
-    const int i = fieldIndex(QString::fromUtf8(name));
-    if (i >= 0)
-        m_seenUtf8.add(QByteArray(name), i);
-    return i;
+    return columns().fieldIndex(name);
 }
 
 Field Recordset::field(const QString& name) const
@@ -713,15 +554,13 @@ Field Recordset::field(const QString& name) const
 
 Field Recordset::field(const char* name) const
 {
-    const int i = fieldIndex(name);
-    if (i >= 0 && m_mode == EditNone && current()) // the common read, past the failure paths
-        return currentField(i);
-    return fieldAt(i, i < 0 ? QString::fromUtf8(name) : m_names[i]);
-}
-
-Field Recordset::currentField(int i) const
-{
-    return Field(&m_names[i], [&] { return at(m_pos, i); });
+    // The common read (a name asked before, a current record, no edit) in one go.
+    const Columns& c = columns();
+    const int i = c.seenUtf8.find(name);
+    if (i >= 0 && m_mode == EditNone && current())
+        return Field(&c.names[i], [&] { return m_rows.at(m_pos, i); });
+    const int found = i >= 0 ? i : c.fieldIndex(name);
+    return fieldAt(found, found < 0 ? QString::fromUtf8(name) : c.names[found]);
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const
@@ -729,10 +568,10 @@ Field Recordset::fieldAt(int i, const QString& name) const
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (m_mode != EditNone)
-        return Field(&m_names[i], [&] { return m_buffer[i]; });
+        return Field(&columns().names[i], [&] { return m_buffer[i]; });
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
-    return currentField(i);
+    return Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); });
 }
 
 QVariant Recordset::value(int index) const
@@ -743,7 +582,7 @@ QVariant Recordset::value(int index) const
         return m_buffer[index];
     if (!current())
         noCurrent();
-    return at(m_pos, index);
+    return m_rows.at(m_pos, index);
 }
 
 void Recordset::setAbsolutePosition(int pos)
@@ -756,7 +595,7 @@ void Recordset::setAbsolutePosition(int pos)
 
 void Recordset::moveFirst()
 {
-    if (m_count == 0)
+    if (recordCount() == 0)
         noCurrent();
     m_pos = 0;
     m_gap = false;
@@ -764,7 +603,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
-    if (m_count == 0)
+    if (recordCount() == 0)
         noCurrent();
     m_pos = recordCount() - 1;
     m_gap = false;
@@ -806,7 +645,7 @@ bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
 {
     Criteria c(criteria, params, *this);
     for (int r = 0; r < recordCount(); ++r) {
-        const std::function<QVariant(int)> get = [&](int f) { return at(r, f); };
+        const std::function<QVariant(int)> get = [&](int f) { return m_rows.at(r, f); };
         if (c.test(get)) {
             m_pos = r;
             m_gap = false;
@@ -823,10 +662,10 @@ void Recordset::setValue(const QString& name, const QVariant& value)
     const int i = fieldIndex(name);
     if (i < 0)
         raise(errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
-    if (m_origins[i].isEmpty())
-        raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(m_names[i]));
-    const QVariant stored = toStored(value, ColumnKind(m_kinds[i]));
-    m_buffer[i] = fromStored(stored, ColumnKind(m_kinds[i]));
+    if (columns().origins[i].isEmpty())
+        raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(columns().names[i]));
+    const QVariant stored = toStored(value, m_rows.kind(i));
+    m_buffer[i] = fromStored(stored, m_rows.kind(i));
     m_dirty[i] = true;
 }
 
@@ -836,7 +675,7 @@ void Recordset::edit()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current())
         noCurrent();
-    m_buffer = rowAt(m_pos);
+    m_buffer = m_rows.rowAt(m_pos);
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
 }
@@ -847,35 +686,36 @@ void Recordset::addNew()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     m_buffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
-    if (m_autoField >= 0) {
+    if (autoField() >= 0) {
         // The key the new record will get, readable before it is stored.
         QVariant seq;
         if (m_db->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
-                             .arg(quoteIdentifier(m_schema)))
+                             .arg(quoteIdentifier(columns().schema)))
                 .toInt() > 0)
-            seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(m_schema)),
-                               {m_table});
+            seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(columns().schema)),
+                               {columns().table});
         const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
-        m_buffer[m_autoField] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), ColumnKind(m_kinds[m_autoField]));
+        m_buffer[autoField()] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), m_rows.kind(autoField()));
     }
     m_mode = EditAdd;
 }
 
 void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
 {
-    Statement st(m_db->handle(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(target()), {rowid});
+    Statement st(m_db->handle(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(target()), {rowid},
+                 m_db->statements());
     if (!st.step())
         return;
     sqlite3_stmt* s = st.get();
-    QHash<QString, int> columns;
+    QHash<QString, int> stored;
     for (int c = 0; c < sqlite3_column_count(s); ++c)
-        columns.insert(fold(QString::fromUtf8(sqlite3_column_name(s, c))), c);
+        stored.insert(fold(QString::fromUtf8(sqlite3_column_name(s, c))), c);
     for (int i = 0; i < fieldCount(); ++i) {
-        if (m_origins[i].isEmpty())
+        if (columns().origins[i].isEmpty())
             continue;
-        const auto c = columns.constFind(fold(m_origins[i]));
-        if (c != columns.constEnd())
-            row[i] = fromStored(st.raw(c.value()), ColumnKind(m_kinds[i]));
+        const auto c = stored.constFind(fold(columns().origins[i]));
+        if (c != stored.constEnd())
+            row[i] = fromStored(st.raw(c.value()), m_rows.kind(i));
     }
 }
 
@@ -888,8 +728,8 @@ void Recordset::update()
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_dirty[i])
             continue;
-        cols.append(quoteIdentifier(m_origins[i]));
-        values.append(toStored(m_buffer[i], ColumnKind(m_kinds[i])));
+        cols.append(quoteIdentifier(columns().origins[i]));
+        values.append(toStored(m_buffer[i], m_rows.kind(i)));
     }
     if (m_mode == EditInProgress) {
         if (!cols.isEmpty()) {
@@ -898,12 +738,12 @@ void Recordset::update()
                               .arg(target(), cols.join(QStringLiteral(" = ?, "))),
                           values);
             // A changed integer key is the row's new rowid: later edits must reach the same row.
-            if (m_autoField >= 0 && m_dirty[m_autoField])
-                m_rowids[m_pos] = toStored(m_buffer[m_autoField], ColumnKind(m_kinds[m_autoField])).toLongLong();
+            if (autoField() >= 0 && m_dirty[autoField()])
+                m_rowids[m_pos] = toStored(m_buffer[autoField()], m_rows.kind(autoField())).toLongLong();
         }
         QVector<QVariant> row = m_buffer;
         readBack(m_rowids[m_pos], row);
-        setRow(m_pos, row);
+        m_rows.setRow(m_pos, row);
     } else {
         if (cols.isEmpty()) {
             m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target()));
@@ -915,19 +755,18 @@ void Recordset::update()
                               .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                           values);
         }
-        const bool wasEmpty = m_count == 0;
+        const bool wasEmpty = recordCount() == 0;
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
         QVector<QVariant> row(fieldCount());
         for (int i = 0; i < fieldCount(); ++i)
-            if (m_origins[i].isEmpty())
+            if (columns().origins[i].isEmpty())
                 row[i] = m_buffer[i];
         readBack(rowid, row);
-        m_cells.resize(m_cells.size() + fieldCount());
-        setRow(m_count++, row);
+        m_rows.appendRow(row);
         m_rowids.push_back(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
         if (wasEmpty)
-            m_pos = m_count;
+            m_pos = recordCount();
     }
     m_mode = EditNone;
     m_buffer.clear();
@@ -948,9 +787,7 @@ void Recordset::remove()
     if (!current() || m_mode != EditNone)
         noCurrent();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
-    const auto first = m_cells.begin() + qsizetype(m_pos) * m_names.size();
-    m_cells.erase(first, first + m_names.size());
-    --m_count;
+    m_rows.removeRow(m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_gap = true;
 }

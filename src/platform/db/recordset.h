@@ -2,15 +2,13 @@
 // A result read whole into memory: positions, moves, find first, fields by name without case,
 // and, for a result of a single table, add-new, edit, update and delete by rowid.
 #include "platform/db/database.h"
+#include "platform/db/rows.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -62,15 +60,15 @@ public:
                                            const QVariantList& params = {});
 
     const std::shared_ptr<Database>& database() const { return m_db; }
-    bool updatable() const { return !m_table.isEmpty(); }
+    bool updatable() const { return columns().access == Columns::Keyed || columns().access == Columns::RowidColumn; }
 
-    int recordCount() const { return m_count; }
+    int recordCount() const { return m_rows.count(); }
     // 0-based, -1 when there is no current record.
     int absolutePosition() const { return current() ? m_pos : -1; }
     // Makes the record at 0-based position current; 3021 outside the result.
     void setAbsolutePosition(int pos);
-    bool bof() const { return m_count == 0 || m_pos < 0; }
-    bool eof() const { return m_count == 0 || m_pos >= m_count; }
+    bool bof() const { return recordCount() == 0 || m_pos < 0; }
+    bool eof() const { return recordCount() == 0 || m_pos >= recordCount(); }
 
     // Moves; moving on from before the first or after the last record fails with 3021.
     void moveFirst();
@@ -85,8 +83,8 @@ public:
     // "A = 1 AND B <> 'x'", LIKE, IS NULL). Returns false on a miss (the position stays).
     bool findFirst(const QString& criteria, const QVariantList& params = {});
 
-    int fieldCount() const { return int(m_names.size()); }
-    QString fieldName(int i) const { return m_names.value(i); }
+    int fieldCount() const { return m_rows.fieldCount(); }
+    QString fieldName(int i) const { return m_rows.fieldName(i); }
     // Index of a field by name without case (Cyrillic too), "table.field" too; -1 when missing.
     int fieldIndex(const QString& name) const;
     // The same for a UTF-8 name, without making a text of it when it was asked for before.
@@ -110,82 +108,25 @@ public:
 
 private:
     Recordset() = default;
-    bool current() const { return !m_gap && m_pos >= 0 && m_pos < m_count; }
-    // One held value as SQLite gave it; texts live in m_text and become QString when read.
-    struct Cell {
-        union {
-            qint64 whole;
-            double real;
-            struct {
-                qint32 offset, size;
-            } bytes;
-        };
-        quint8 type; // SQLite's storage class
-    };
-    const Cell& cell(int row, int field) const { return m_cells[qsizetype(row) * m_names.size() + field]; }
-    QVariant at(int row, int field) const;
-    QVector<QVariant> rowAt(int row) const;
-    Cell toCell(const QVariant& value);
-    Cell readCell(sqlite3_stmt* stmt, int column);
-    void setRow(int row, const QVector<QVariant>& values);
-    void load(const QString& sql, const QVariantList& params, bool withRowid);
-    void findKey();
-    int lookUp(const QString& name) const;
+    bool current() const { return !m_gap && m_pos >= 0 && m_pos < recordCount(); }
+    const Columns& columns() const { return *m_rows.m_columns; }
+    void load(const QString& sql, const QVariantList& params);
+    static std::shared_ptr<Columns> learn(Statement& st, const QString& sql);
+    void read(Statement& st, bool more, std::shared_ptr<Columns> columns);
+    // The field of the auto-numbered key, if the result has it (-1 when not).
+    int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
     Field fieldAt(int index, const QString& name) const;
-    Field currentField(int index) const; // of the current record, outside an edit
     void readBack(qint64 rowid, QVector<QVariant>& row) const;
     QString target() const; // the quoted source table
 
     std::shared_ptr<Database> m_db;
-    QStringList m_names;       // field names as shown
-    QStringList m_origins;     // source column of each field, empty for expressions
-    QVector<int> m_kinds;      // what each field holds (a ColumnKind)
-    QStringList m_tables;      // table each field comes from, empty for expressions
-    QString m_schema, m_table; // the single source table of an updatable result
-    std::vector<Cell> m_cells; // the held result, row after row
-    std::string m_text;    // the bytes of its texts and blobs
-    int m_count = 0;
+    Rows m_rows; // the held result
     std::vector<qint64> m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
     QVector<QVariant> m_buffer; // the record being edited or added
     QVector<bool> m_dirty;
-    QHash<QString, int> m_index; // folded name -> field
-
-    // Names as callers wrote them -> field. A program reads the fields of every row in the same
-    // order, so the search starts after the name found last: one comparison per read.
-    template <typename Key>
-    class SeenNames {
-    public:
-        template <typename Name>
-        int find(const Name& name) const
-        {
-            const qsizetype n = m_seen.size();
-            for (qsizetype k = 0, i = m_next; k < n; ++k, i = i + 1 < n ? i + 1 : 0) {
-                if (same(m_seen[i].first, name)) {
-                    m_next = i + 1 < n ? i + 1 : 0;
-                    return m_seen[i].second;
-                }
-            }
-            return -1;
-        }
-        void add(const Key& name, int field) { m_seen.append({name, field}); }
-        void clear()
-        {
-            m_seen.clear();
-            m_next = 0;
-        }
-
-    private:
-        static bool same(const QString& a, const QString& b) { return a == b; }
-        static bool same(const QByteArray& a, const char* b) { return b && std::strcmp(a.constData(), b) == 0; }
-        QList<QPair<Key, int>> m_seen;
-        mutable qsizetype m_next = 0;
-    };
-    mutable SeenNames<QString> m_seen;
-    mutable SeenNames<QByteArray> m_seenUtf8;
-    int m_autoField = -1;        // the field of the auto-numbered key, if the result has it
 };
 
 } // namespace ym::db

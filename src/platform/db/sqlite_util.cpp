@@ -4,15 +4,63 @@
 #include "platform/values/values.h"
 
 #include <QDateTime>
+#include <QtEndian>
 
 namespace ym::db {
 
-Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params) : m_db(db)
+namespace {
+constexpr size_t kCachedStatements = 32;
+}
+
+sqlite3_stmt* StatementCache::take(const QString& sql, std::shared_ptr<Columns>& columns)
 {
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
-        throwSqlite(db, rc);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->sql == sql) {
+            sqlite3_stmt* stmt = it->stmt;
+            columns = std::move(it->columns);
+            m_entries.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void StatementCache::give(const QString& sql, sqlite3_stmt* stmt, std::shared_ptr<Columns> columns)
+{
+    // A second statement of one text (both were in use at once) is not kept twice.
+    for (const Entry& e : m_entries) {
+        if (e.sql == sql) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    if (m_entries.size() >= kCachedStatements) {
+        sqlite3_finalize(m_entries.front().stmt);
+        m_entries.erase(m_entries.begin());
+    }
+    m_entries.push_back({sql, stmt, std::move(columns)});
+}
+
+void StatementCache::clear()
+{
+    for (const Entry& e : m_entries)
+        sqlite3_finalize(e.stmt);
+    m_entries.clear();
+}
+
+Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params, StatementCache* cache)
+    : m_db(db), m_cache(cache)
+{
+    if (cache) {
+        m_stmt = cache->take(sql, m_columns);
+        m_sql = sql;
+    }
+    if (!m_stmt) {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throwSqlite(db, rc);
+    }
     if (params.size() > sqlite3_bind_parameter_count(m_stmt)) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -24,7 +72,28 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params
 
 Statement::~Statement()
 {
+    // Only statements that change no data are kept: a write or a schema change is seldom repeated.
+    if (m_cache && m_stmt && sqlite3_stmt_readonly(m_stmt)) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_cache->give(m_sql, m_stmt, std::move(m_columns));
+        return;
+    }
     sqlite3_finalize(m_stmt);
+}
+
+const std::shared_ptr<Columns>& Statement::columns() const
+{
+    // What was learnt holds for the statement as it was then: SQLite counts how often it
+    // prepared the statement anew, and the count started again when the columns were set.
+    static const std::shared_ptr<Columns> none;
+    return sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) == 0 ? m_columns : none;
+}
+
+void Statement::setColumns(std::shared_ptr<Columns> columns)
+{
+    m_columns = std::move(columns);
+    sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 1);
 }
 
 bool Statement::step()
@@ -62,28 +131,61 @@ QVariant rawValue(sqlite3_stmt* m_stmt, int column)
 
 QString textFromUtf8(const char* utf8, qsizetype size)
 {
-    // Decoded on the stack and copied once into a text of its length (no shrinking afterwards);
-    // texts too long for the buffer, and any but one- and two-byte sequences, go to Qt.
-    constexpr qsizetype kBuffer = 256;
-    if (size == 0 || size > kBuffer)
-        return QString::fromUtf8(utf8, size);
-    char16_t buffer[kBuffer];
-    char16_t* o = buffer;
+    QString out;
+    textFromUtf8(utf8, size, out);
+    return out;
+}
+
+void textFromUtf8(const char* utf8, qsizetype size, QString& out)
+{
+    // Decoded straight into a text of the byte count (never fewer units than bytes) and cut to
+    // length: one allocation, no copy. Four bytes at a time while they are ASCII or two two-byte
+    // sequences (Cyrillic); any but one- and two-byte sequences go to Qt.
+    if (size == 0) {
+        out = QString::fromUtf8(utf8, size);
+        return;
+    }
+    out = QString(size, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = begin;
     const auto* p = reinterpret_cast<const uchar*>(utf8);
     const auto* const end = p + size;
     while (p != end) {
+        if (end - p >= 4) {
+            const quint32 w = qFromLittleEndian<quint32>(p); // p[0] in the low byte
+            if ((w & 0x80808080u) == 0) {
+                o[0] = char16_t(p[0]);
+                o[1] = char16_t(p[1]);
+                o[2] = char16_t(p[2]);
+                o[3] = char16_t(p[3]);
+                o += 4;
+                p += 4;
+                continue;
+            }
+            // Lead bytes 110xxxxx but C0 and C1 (overlong), each followed by 10xxxxxx.
+            if ((w & 0xC0E0C0E0u) == 0x80C080C0u && (w & 0x1Eu) != 0 && (w & 0x1E0000u) != 0) {
+                o[0] = char16_t((w & 0x1F) << 6 | (w >> 8 & 0x3F));
+                o[1] = char16_t((w >> 10 & 0x7C0) | (w >> 24 & 0x3F));
+                o += 2;
+                p += 4;
+                continue;
+            }
+        }
+        // One character, then four bytes again.
         const uint lead = *p++;
         if (lead < 0x80) {
             *o++ = char16_t(lead);
             continue;
         }
         const uint next = p != end ? uint(*p) ^ 0x80 : 0xFF;
-        if (lead < 0xC2 || lead > 0xDF || next > 0x3F) // longer sequences, malformed bytes
-            return QString::fromUtf8(utf8, size);
+        if (lead < 0xC2 || lead > 0xDF || next > 0x3F) { // longer sequences, malformed bytes
+            out = QString::fromUtf8(utf8, size);
+            return;
+        }
         *o++ = char16_t((lead & 0x1F) << 6 | next);
         ++p;
     }
-    return QString(reinterpret_cast<const QChar*>(buffer), o - buffer);
+    out.resize(o - begin);
 }
 
 QString storedDate(const QDateTime& d)

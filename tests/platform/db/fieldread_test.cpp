@@ -3,9 +3,11 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/db/rows.h"
 #include "platform/values/values.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ym::db;
@@ -65,5 +67,32 @@ TEST_F(FieldRead, WholeNumbersAndLongTexts)
         EXPECT_EQ(ym::cstr(rs->field("Число").value()), QString::number(n));
         EXPECT_EQ(rs->field("Текст").value().toString(), QString::fromUtf8(texts[i])) << i;
         rs->moveNext();
+    }
+}
+
+// Every mix of up to four pieces (ASCII, two-, three- and four-byte sequences, malformed bytes),
+// at two alignments, reads as QString::fromUtf8 makes it.
+TEST_F(FieldRead, TextsOfEveryMixOfSequences)
+{
+    const QList<QByteArray> pieces{"a", "Ж", "€", "\xF0\x9F\x98\x80", "\x80", "\xC1\x81", "\xD0"};
+    QList<QByteArray> texts{""};
+    for (int length = 0; length < 4; ++length) {
+        const qsizetype from = texts.size() - qsizetype(std::pow(pieces.size(), length));
+        const qsizetype to = texts.size();
+        for (qsizetype i = from; i < to; ++i)
+            for (const QByteArray& p : pieces)
+                texts.append(texts[i] + p);
+    }
+    QString script = "CREATE TABLE T (Код INTEGER PRIMARY KEY, Текст TEXT);";
+    for (int i = 0; i < int(texts.size()); ++i)
+        for (const char* prefix : {"", "z"})
+            script += QString("INSERT INTO T (Текст) VALUES (CAST(X'%1' AS TEXT));")
+                          .arg(QString::fromLatin1((prefix + texts[i]).toHex()));
+    auto db = make(script);
+    const Rows rows = db->query("SELECT Текст FROM T ORDER BY Код");
+    ASSERT_EQ(rows.count(), 2 * int(texts.size()));
+    for (int i = 0; i < rows.count(); ++i) {
+        const QByteArray bytes = (i % 2 ? "z" : "") + texts[i / 2];
+        ASSERT_EQ(rows.value(i, 0).toString(), QString::fromUtf8(bytes)) << bytes.toHex().toStdString();
     }
 }

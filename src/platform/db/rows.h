@@ -1,0 +1,188 @@
+#pragma once
+// The rows of one query copied out whole: the field names as the old engine gave them and the
+// values typed as their columns declare (dates, Booleans, numbers). Read-only and moved, never
+// copied; a recordset keeps its result in one, and Database::query gives one without touching
+// any recordset.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace ym::db {
+
+class Statement;
+
+// What a declared column type holds; Any for expressions (no declared type).
+enum class ColumnKind : quint8 { Any, Integer, Real, Boolean, Date, Text };
+
+// Names as callers wrote them -> field. A program reads the fields of every row in the same
+// order, so the search starts after the name found last: one comparison per read.
+template <typename Key>
+class SeenNames {
+public:
+    template <typename Name>
+    int find(const Name& name) const
+    {
+        const size_t n = m_seen.size();
+        for (size_t k = 0, i = m_next; k < n; ++k) {
+            if (i == n)
+                i = 0;
+            const Entry& e = m_seen[i++];
+            if (same(e.name, name)) {
+                m_next = i;
+                return e.field;
+            }
+        }
+        return -1;
+    }
+    void add(const Key& name, int field) const { m_seen.push_back({name, field}); }
+
+private:
+    struct Entry {
+        Key name;
+        int field;
+    };
+    static bool same(const QString& a, const QString& b) { return a == b; }
+    static bool same(const QByteArray& a, const char* b) { return b && std::strcmp(a.constData(), b) == 0; }
+    mutable std::vector<Entry> m_seen;
+    mutable size_t m_next = 0;
+};
+
+// The columns of one statement's result as the layer shows them, learnt once and shared by every
+// result of the statement while SQLite does not prepare it anew (one thread uses a base).
+struct Columns {
+    QStringList names;              // as shown: ExprNNNN for an expression without a name
+    std::vector<ColumnKind> kinds;  // what each holds
+    QStringList tables;             // the table each comes from, empty for expressions
+    QHash<QString, int> index;      // folded name -> field, the first of equal names
+    SeenNames<QString> seen;        // names asked for
+    SeenNames<QByteArray> seenUtf8;
+
+    // What a recordset learnt: whether the result can be updated, and how its rows are found.
+    enum Access { Unknown, ReadOnly, Keyed, RowidColumn } access = Unknown;
+    QString schema, table;  // the single source table of an updatable result
+    QStringList origins;    // the column each field writes, empty for none
+    int key = -1;           // Keyed: the field that holds the rowid (INTEGER PRIMARY KEY)
+    QString rowidSql;       // the text with the rowid after the fields, which tells all this
+
+    // The fields of st's result (the first n columns); sql names the expressions without one.
+    static std::shared_ptr<Columns> of(sqlite3_stmt* st, int n, const QString& sql);
+    int fieldIndex(const QString& name) const;
+    int fieldIndex(const char* name) const;
+
+private:
+    int lookUp(const QString& name) const;
+};
+
+class Rows {
+public:
+    int count() const { return m_count; }
+    int fieldCount() const { return m_columns ? int(m_columns->names.size()) : 0; }
+    QStringList fieldNames() const { return m_columns ? m_columns->names : QStringList(); }
+    QString fieldName(int i) const { return m_columns ? m_columns->names.value(i) : QString(); }
+    // Index of a field by name without case (Cyrillic too), "table.field" too; -1 when missing.
+    int fieldIndex(const QString& name) const { return m_columns ? m_columns->fieldIndex(name) : -1; }
+    // A value of the 0-based row: 3021 for a row outside the result, 3265 for a missing field.
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString& name) const;
+
+private:
+    friend class Database;
+    friend class Recordset;
+    // One held value as SQLite gave it; texts are kept as bytes and become QString when read.
+    struct Cell {
+        union {
+            qint64 whole;
+            double real;
+            struct {
+                quint32 offset; // in its block of bytes
+                qint32 size;
+            } bytes;
+        };
+        quint8 type;   // SQLite's storage class
+        quint32 block; // the block of bytes of a text or blob
+    };
+    static constexpr quint8 kWhole = 1, kReal = 2; // SQLITE_INTEGER, SQLITE_FLOAT
+
+    // Reads the result of st, stepped once already (more: it gave a row), with the fields that
+    // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
+    void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
+              std::vector<qint64>* rowids = nullptr);
+    // Whole numbers and doubles of their own columns, the most read, are made here.
+    QVariant at(int row, int field) const
+    {
+        const Cell& c = cell(row, field);
+        const ColumnKind k = m_columns->kinds[size_t(field)];
+        if (c.type == kWhole && (k == ColumnKind::Integer || k == ColumnKind::Any))
+            return QVariant(qlonglong(c.whole));
+        if (c.type == kReal && (k == ColumnKind::Real || k == ColumnKind::Any))
+            return QVariant(c.real);
+        return valueOf(c, k);
+    }
+    QVariant valueOf(const Cell& c, ColumnKind kind) const;
+    static QVariant textValue(const char* utf8, qsizetype size, ColumnKind kind);
+    QVector<QVariant> rowAt(int row) const;
+    Cell toCell(const QVariant& value);
+    void setRow(int row, const QVector<QVariant>& values);
+    void appendRow(const QVector<QVariant>& values);
+    void removeRow(int row);
+    ColumnKind kind(int field) const { return m_columns->kinds[size_t(field)]; }
+
+    // Cells are held in a first block of 64 cells, then blocks of 4096, and bytes in blocks of
+    // growing size: they stay in place as the result grows, so reading a result copies nothing
+    // twice, and a small result takes little.
+    static constexpr qsizetype kFirstCells = 64;
+    static constexpr int kCellBits = 12;
+    static constexpr quint32 kFirstBytes = 2048;
+    struct Place {
+        size_t block;
+        qsizetype offset;
+    };
+    static Place placeOf(qsizetype i)
+    {
+        if (i < kFirstCells)
+            return {0, i};
+        i -= kFirstCells;
+        return {size_t(i >> kCellBits) + 1, i & ((qsizetype(1) << kCellBits) - 1)};
+    }
+    static qsizetype blockCells(size_t block) { return block == 0 ? kFirstCells : qsizetype(1) << kCellBits; }
+    const Cell& cell(int row, int field) const { return cellAt(qsizetype(row) * m_columns->names.size() + field); }
+    const Cell& cellAt(qsizetype i) const
+    {
+        const Place p = placeOf(i);
+        return m_cellBlocks[p.block][p.offset];
+    }
+    Cell& cellAt(qsizetype i)
+    {
+        const Place p = placeOf(i);
+        return m_cellBlocks[p.block][p.offset];
+    }
+    Cell& newCell()
+    {
+        if (m_nextCell == m_cellsEnd)
+            nextCellBlock();
+        ++m_cellCount;
+        return *m_nextCell++;
+    }
+    void nextCellBlock();
+    // Keeps a copy of size bytes for c.
+    void keep(Cell& c, const char* bytes, qint32 size);
+    const char* kept(const Cell& c) const { return m_byteBlocks[c.block].get() + c.bytes.offset; }
+
+    std::shared_ptr<Columns> m_columns;
+    std::vector<std::unique_ptr<Cell[]>> m_cellBlocks; // row after row
+    qsizetype m_cellCount = 0;
+    Cell* m_nextCell = nullptr; // where the next cell goes, in the last block
+    Cell* m_cellsEnd = nullptr;
+    std::vector<std::unique_ptr<char[]>> m_byteBlocks; // the bytes of texts and blobs
+    quint32 m_byteUsed = 0, m_byteSize = 0;            // of the last block
+    int m_count = 0;
+};
+
+} // namespace ym::db
