@@ -17,7 +17,6 @@
 #include "costing/rollup.h"
 #include "recipes/blread.h"
 #include "gen/largebases.h"
-#include "gen/report.h"
 #include "platform/db/database.h"
 #include "platform/settings/settings.h"
 #include "platform/dialogs/dialogs.h"
@@ -334,6 +333,20 @@ void add(const std::string& name, World& w, void (*run)(benchmark::State&, World
         b->Iterations(1);
 }
 
+// Prints as usual and keeps the median real time per iteration of every benchmark, in
+// milliseconds (the machine may be shared: medians of repetitions, not single runs).
+class Keeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> ms;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -379,7 +392,7 @@ int main(int argc, char** argv)
     }
     add("BM_Single500", *small, [](benchmark::State& st, World& x) { collection500(st, x, false); }, true);
     add("BM_Collection500", *small, [](benchmark::State& st, World& x) { collection500(st, x, true); }, true);
-    ym::bench::Median_Keeper keeper;
+    Keeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
 
     auto& ms = keeper.ms;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/startup.h"
 #include "gen/largebases.h"
+#include "gen/medians.h"
 #include "gen/report.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
@@ -23,7 +24,6 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -231,15 +231,11 @@ int main(int argc, char** argv)
                 qPrintable(g_world->dir.path()));
     benchmark::RegisterBenchmark("BM_Statement", BM_Statement)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Bare", BM_Bare)->Unit(benchmark::kMillisecond);
-    ym::bench::Median_Keeper keeper;
-    benchmark::RunSpecifiedBenchmarks(&keeper);
+    ym::bench::Medians medians;
+    benchmark::RunSpecifiedBenchmarks(&medians);
 
-    auto& ms = keeper.ms;
-    if (ms.count("BM_Statement") && ms.count("BM_Bare") && ms["BM_Bare"] > 0) {
-        const double r = ms["BM_Statement"] / ms["BM_Bare"];
-        std::printf("\nmedians: statement %.1f ms, bare SQLite + libxlsxwriter %.1f ms, ratio %.2f; at most 2: %s\n",
-                    ms["BM_Statement"], ms["BM_Bare"], r, r <= 2 ? "met" : "NOT MET");
-    }
+    std::printf("\nmedians, the statement against bare SQLite and libxlsxwriter:\n");
+    medians.ratio("BM_Statement", "BM_Bare", 2);
     benchmark::Shutdown();
     delete g_world;
     return 0;

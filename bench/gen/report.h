@@ -1,9 +1,7 @@
 #pragma once
-// What the benchmarks share: the start of Google Benchmark with repeated, interleaved runs and a
-// reporter that keeps the medians.
+// The start of Google Benchmark that the benchmarks share: repeated, interleaved runs.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,19 +19,5 @@ inline void initialize(int argc, char** argv, int repetitions)
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
 }
-
-// Prints as usual and keeps the median real time per iteration of every benchmark, in
-// milliseconds (the machine may be shared: medians of repetitions, not single runs).
-class Median_Keeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ms;
-};
 
 } // namespace ym::bench
