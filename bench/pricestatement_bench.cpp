@@ -8,7 +8,6 @@
 #include "core/startup.h"
 #include "gen/largebases.h"
 #include "gen/medians.h"
-#include "gen/report.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/excel/excel.h"
@@ -220,7 +219,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ym::bench::initialize(argc, argv, 5);
+    ym::bench::initializeRepeated(argc, argv);
     try {
         setup();
     } catch (const ym::VbError& e) {
@@ -231,11 +230,12 @@ int main(int argc, char** argv)
                 qPrintable(g_world->dir.path()));
     benchmark::RegisterBenchmark("BM_Statement", BM_Statement)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Bare", BM_Bare)->Unit(benchmark::kMillisecond);
-    ym::bench::Medians medians;
-    benchmark::RunSpecifiedBenchmarks(&medians);
-
-    std::printf("\nmedians, the statement against bare SQLite and libxlsxwriter:\n");
-    medians.ratio("BM_Statement", "BM_Bare", 2);
+    ym::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.times["BM_Statement"], bare = reporter.times["BM_Bare"];
+    if (ours > 0 && bare > 0)
+        std::printf("\nmedians: statement %.1f ms, bare SQLite + libxlsxwriter %.1f ms, ratio %.2f (budget 2.00)\n",
+                    ours, bare, ours / bare);
     benchmark::Shutdown();
     delete g_world;
     return 0;

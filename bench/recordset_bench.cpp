@@ -7,6 +7,7 @@
 // prints the medians and their ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
+#include "gen/medians.h"
 #include "platform/db/database.h"
 #include "platform/db/rows.h"
 
@@ -186,23 +187,6 @@ const std::pair<const char*, void (*)(benchmark::State&)> kBenchmarks[] = {
     {"Direct", Direct}, {"DirectQVariant", DirectQVariant}, {"Layer", Layer},
     {"OpenOnly", OpenOnly}, {"Query", Query}, {"DirectByKey", DirectByKey}, {"LayerByKey", LayerByKey}};
 
-// Keeps the median time per iteration of every benchmark (the time of its run when it ran once).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
-                times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,7 +219,7 @@ int main(int argc, char** argv)
     }
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
+    ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double direct = reporter.times["Direct"], converted = reporter.times["DirectQVariant"],
                  layer = reporter.times["Layer"], query = reporter.times["Query"],

@@ -6,7 +6,6 @@
 // Second, a purchase order grown one inserted row at a time, as the document does, for 110, 1,100
 // and 11,000 product rows, against libxlsxwriter writing the same finished sheet row by row. The
 // goal: linear growth, 11,000 rows at most 12 times the time of 1,100.
-#include "gen/report.h"
 #include "platform/excel/excel.h"
 
 #include <QDir>
@@ -385,7 +384,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    ym::bench::initialize(argc, argv, 5);
+    // Five repetitions, interleaved so that a busy machine slows every figure alike, unless the
+    // command line asks otherwise (a later flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleave});
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     // Memory first, from a fresh heap: memory the timed runs freed would hide a child's growth.
     tmpDir();
     lxw();

@@ -39,6 +39,16 @@ INSERT INTO price (code, supplier, unit, price, nac) VALUES
 INSERT INTO rule VALUES
  (1, 1, 2), (8, 2, 10), (10, 2, 10), (13, 2, 5), (27, 3, 3), (29, 3, 3);
 
+-- Products only the main product base has (codes from 43), for the product window: a price of
+-- four decimals (yeast by the pack), a unit the base does not have (coffee), a supplier it does
+-- not have (cinnamon); pike-perch has a rule for every outlet, one below zero and one without a
+-- mark-up; mushrooms have a rule for an outlet that is gone.
+INSERT INTO price (code, supplier, unit, price, nac) VALUES
+ (43, 4, 1,  520,     0), (44, 2, 1, 290, 0), (45, 5, 1, 310, 0),
+ (46, 1, 3,   12.3456, 5), (47, 1, 9, 640, 5), (48, 9, 1, 1800, 5);
+INSERT INTO rule VALUES
+ (45, 1, -5), (45, 2, 15), (45, 3, NULL), (44, 7, 10);
+
 INSERT INTO kind VALUES ('Завтрак', 20), ('Обед', 25), ('Ужин', 20);
 
 -- Stored menus of two days for the canteen and one day for the café.

@@ -5,6 +5,8 @@
 #include "menu/ui/freal.h"
 #include "menu/ui/frmrenamemenu.h"
 #include "products/ui/fdopbases.h"
+#include "products/ui/frmpostavshiki.h"
+#include "products/ui/frmprodnew.h"
 
 void Register_Program_Windows()
 {
@@ -12,5 +14,7 @@ void Register_Program_Windows()
     Register_fReal();
     Register_fMenu();
     Register_frmRenameMenu();
+    Register_frmProdNew();
+    Register_frmPostavshiki();
     Register_Bases_Commands();
 }

@@ -197,8 +197,22 @@ TEST(DemoBases, EdgeRowsAreThere)
     // One product priced by two suppliers (so it has no single price), one with no price row.
     EXPECT_EQ(calc->scalar("SELECT count(*) FROM (SELECT KodProd FROM dt102 WHERE ID_Sel > 0 "
                            "GROUP BY KodProd HAVING count(DISTINCT ID_Sel) > 1)").toInt(), 1);
-    EXPECT_EQ(calc->scalar("SELECT count(*) FROM dt102 WHERE ID_Sel > 0 "
+    EXPECT_EQ(calc->scalar("SELECT count(*) FROM dt102 WHERE ID_Sel > 0 AND KodProd < 43 "
                            "AND EdI NOT IN (SELECT ID FROM dt105)").toInt(), 0);
+    // The product window's rows, on codes from 43 that no recipe uses: a price of four decimals, a
+    // unit and a supplier the base lacks, rules below zero and without a mark-up, a product with a
+    // rule for every outlet, a rule for an outlet that is gone.
+    const auto count = [&](const char* where) {
+        return calc->scalar(QStringLiteral("SELECT count(*) FROM dt102 WHERE KodProd >= 43 AND ") + where).toInt();
+    };
+    EXPECT_EQ(count("Price = 12.3456"), 1);
+    EXPECT_EQ(count("ID_Sel > 0 AND EdI NOT IN (SELECT ID FROM dt105)"), 1);
+    EXPECT_EQ(count("ID_Sel > 0 AND ID_Sel NOT IN (SELECT ID FROM dt101)"), 1);
+    EXPECT_EQ(count("ID_Real > 0 AND Nac < 0"), 1);
+    EXPECT_EQ(count("ID_Real > 0 AND Nac IS NULL"), 1);
+    EXPECT_EQ(count("ID_Real > 0 AND ID_Real NOT IN (SELECT ID FROM dt103)"), 1);
+    EXPECT_EQ(calc->scalar("SELECT count(*) FROM (SELECT KodProd FROM dt102 WHERE ID_Real IN (SELECT ID FROM dt103) "
+                           "GROUP BY KodProd HAVING count(DISTINCT ID_Real) = (SELECT count(*) FROM dt103))").toInt(), 1);
     EXPECT_EQ(calc->scalar("SELECT count(*) FROM dt102 WHERE ID_Real > 0").toInt() > 0, true);
     EXPECT_EQ(calc->scalar("SELECT Pref FROM dt102 JOIN dt105 ON dt105.ID = dt102.EdI "
                            "WHERE KodProd = 14 AND ID_Sel > 0").toString(), "шт");
@@ -215,6 +229,11 @@ TEST(DemoBases, EdgeRowsAreThere)
     const QStringList f = prod->fieldNames("dt010");
     for (const QString& m : seqFields("Потери"))
         EXPECT_TRUE(isNumberText(potato[0][f.indexOf(m)])) << m.toStdString();
+
+    // The product window's edge rows: no full name, no seasonal flag, eleven processing variants.
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE \"Имя2\" IS NULL").toInt(), 1);
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE l72 IS NULL").toInt(), 1);
+    EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE \"Список11\" <> '' AND \"Список12\" IS NULL").toInt(), 1);
 
     // Stored menus of two outlets; each dish line names its register row.
     EXPECT_EQ(calc->scalar("SELECT count(DISTINCT ID_Real) FROM Menu").toInt(), 2);

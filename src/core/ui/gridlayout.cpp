@@ -88,15 +88,17 @@ void SGR_Save_Order(Grid* grid)
         store(section, orderKey(grid, grid->columnKey(i)), grid->columnOrder(i));
 }
 
-void SGR_Load_Order(Grid* grid)
+namespace {
+// Moves every column i to the position stored under key(i) in section (default: its own index).
+template <class Key>
+void loadOrder(Grid* grid, const QString& section, Key key)
 {
     const int n = grid->columns();
     if (n == 0)
         return;
-    const QString section = formName(grid);
     QVector<int> target(n + 1);
     for (int i = 1; i <= n; ++i)
-        target[i] = std::clamp(storedInt(section, orderKey(grid, grid->columnKey(i)), i), 1, n);
+        target[i] = std::clamp(storedInt(section, key(i), i), 1, n);
     // Placing the columns by rising position gives each its place for good; moving them in
     // index order would shift columns already placed.
     QVector<int> byPosition(n);
@@ -104,6 +106,17 @@ void SGR_Load_Order(Grid* grid)
     std::stable_sort(byPosition.begin(), byPosition.end(), [&](int a, int b) { return target[a] < target[b]; });
     for (int pos = 1; pos <= n; ++pos)
         grid->setColumnOrder(byPosition[pos - 1], pos);
+}
+
+QString colOrderKey(const Grid* grid, int i)
+{
+    return grid->objectName() + QStringLiteral("Col") + QString::number(i) + QStringLiteral("Order");
+}
+} // namespace
+
+void SGR_Load_Order(Grid* grid)
+{
+    loadOrder(grid, formName(grid), [grid](int i) { return orderKey(grid, grid->columnKey(i)); });
 }
 
 void SGR_Sort(Grid* grid, int& column)
@@ -146,6 +159,10 @@ void Save_Grid_Col_Order(Grid* grid)
         return;
     const QString section = formCaption(grid);
     for (int i = 1; i <= n; ++i)
-        store(section, grid->objectName() + QStringLiteral("Col") + QString::number(i) + QStringLiteral("Order"),
-              grid->columnOrder(i));
+        store(section, colOrderKey(grid, i), grid->columnOrder(i));
+}
+
+void Load_Grid_Col_Order(Grid* grid)
+{
+    loadOrder(grid, formCaption(grid), [grid](int i) { return colOrderKey(grid, i); });
 }

@@ -32,3 +32,5 @@ void SGR_Sort(ym::ui::Grid* grid, int& column);
 // Writes grid + "Col" + i + "Order" = the display position of column i, for grids of two or
 // more columns, in the section of the caption of the grid's window.
 void Save_Grid_Col_Order(ym::ui::Grid* grid);
+// Moves every column to the position Save_Grid_Col_Order stored (default: its own index).
+void Load_Grid_Col_Order(ym::ui::Grid* grid);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -111,17 +112,43 @@ void Load_Form_Pos(const QString& app, QWidget* form)
 
 void Form_Pos_Keeper::loaded(QWidget* form)
 {
+    // Restoring sets the size and the place one after the other: none of its resizes is saved,
+    // and when it made none (a window not shown yet), the first one to come is its own.
     m_justLoaded = true;
+    m_restoring = true;
     Load_Form_Pos(QString(), form);
+    m_restoring = false;
+    m_restored = true;
+}
+
+void Form_Pos_Keeper::shown(QWidget* form)
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    // The frame places a new child window after it is shown: the stored placement comes after.
+    QTimer::singleShot(0, form, [this, form] {
+        loaded(form);
+        m_justLoaded = false; // a shown window made its resizes while it was restored
+    });
 }
 
 void Form_Pos_Keeper::resized(QWidget* form)
 {
-    if (m_justLoaded) {
+    if (!m_restored)
+        return; // the sizes before the restoring are the frame's, not the user's
+    if (m_restoring || m_justLoaded) {
         m_justLoaded = false;
         return;
     }
-    try { // called from a resize handler: a store that cannot be written must not end the program
+    closed(form);
+}
+
+void Form_Pos_Keeper::closed(QWidget* form)
+{
+    if (!m_restored)
+        return;
+    try { // called from event handlers: a store that cannot be written must not end the program
         Save_Form_Pos(QString(), form);
     } catch (const ym::VbError&) {
     }

@@ -281,8 +281,9 @@ TEST_F(DemoStatement, EveryRowAndRuleOfTheDemoBases)
             got << cells[0] + "|" + cells[1] + "|" + cells[2];
             const QString r = QString::number(9 + i);
             EXPECT_TRUE(cells[7].startsWith("=C" + r + "*(100+G" + r + ")/100(")) << lines[i].toStdString();
+            // A rule writes its outlet's formula, its mark-up too unless the rule has none.
             for (int c = 8; c + 1 < cells.size(); c += 2)
-                if (!cells[c].isEmpty()) {
+                if (!cells[c + 1].isEmpty()) {
                     ++ruled;
                     EXPECT_TRUE(cells[c + 1].startsWith(QString("=H%1*(100+%2%1)/100(").arg(r, QChar('A' + c))))
                         << lines[i].toStdString();
