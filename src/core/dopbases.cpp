@@ -41,8 +41,8 @@ int connectionOf(Dop_Kind kind)
     switch (kind) {
     case Dop_Kind::Bl:
         return 3;
-    case Dop_Kind::Prod:
-        return Conn_Prod;
+    case Dop_Kind::Prod: // connected second at start-up; -1 when that failed
+        return Conn_Prod == -1 ? -1 : 2;
     case Dop_Kind::Calc:
         return 1;
     }

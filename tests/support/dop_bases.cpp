@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ym::test {
 
@@ -26,7 +27,20 @@ QString kinds(const QString& kind)
         .arg(kind);
 }
 
+QString productSchema()
+{
+    QFile f(QStringLiteral(YM_SOURCE_DIR "/data/demo/schema/prod.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 } // namespace
+
+void DopBases::makeBases()
+{
+    PricesBases::makeBases();
+    QFile::remove(prodPath);
+    prodPath = base(QStringLiteral("db011.mdb"), productSchema());
+}
 
 void DopBases::SetUp()
 {
@@ -48,8 +62,8 @@ void DopBases::SetUp()
     costingBase(Path_DopCalc + QStringLiteral("/kafe.mdb"), QStringLiteral("Кафе «Уют»"), QStringLiteral("Бизнес-ланч"));
     costingBase(Path_DopCalc + QStringLiteral("/bar.mdb"), QStringLiteral("Бар"), QString());
     base(Path_DopBP + QStringLiteral("/opt.mdb"),
-         QStringLiteral("CREATE TABLE dt010 (\"Код\" INTEGER PRIMARY KEY, \"Имя\" TEXT, \"Имя2\" TEXT);"
-                        "INSERT INTO dt010 VALUES (1, 'Картофель', 'Картофель мытый, опт');"));
+         productSchema() + QStringLiteral("INSERT INTO dt010 (\"Код\", \"Имя\", \"Имя2\") VALUES "
+                                          "(1, 'Картофель', 'Картофель мытый, опт');"));
     base(Path_DopBB + QStringLiteral("/school.mdb"),
          QStringLiteral("CREATE TABLE Base_ID (BD_Name TEXT, BD_Table TEXT);"
                         "INSERT INTO Base_ID VALUES ('Школьные завтраки', 'sch_first');"));

@@ -32,6 +32,12 @@ bool lookOn(const QString& section, const char* key)
 
 } // namespace
 
+void Popup_Look(ym::ui::Popup& popup, const QString& section)
+{
+    popup.setOfficeXP(lookOn(section, "Popup_Meh_XP"));
+    popup.setGradientHighlight(lookOn(section, "Popup_Meh_GradientHighlight"));
+}
+
 void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner)
 {
     popup.setOwner(owner);
@@ -39,9 +45,7 @@ void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner)
     const QVector<Dop_Base_Item> items = Dop_Base_Items(kind);
     for (int i = 0; i < items.size(); ++i)
         popup.addItem(items[i].caption, QString(), i + 1, 0, -1, items[i].current, true, items[i].key);
-    const QString section = activeCaption(owner);
-    popup.setOfficeXP(lookOn(section, "Popup_Meh_XP"));
-    popup.setGradientHighlight(lookOn(section, "Popup_Meh_GradientHighlight"));
+    Popup_Look(popup, activeCaption(owner));
 }
 
 void Fill_Popup_Bases(ym::ui::Popup& popup, QWidget* owner)

@@ -3,15 +3,19 @@
 #include "core/dopbases.h"
 #include "core/globals.h"
 #include "core/options.h"
+#include "platform/db/database.h"
 #include "core/ui/mdimain.h"
 #include "products/ui/basepopup.h"
 #include "products/ui/fdopbases.h"
+#include "products/ui/frmprodnew.h"
+#include "platform/ui/grid.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/popup.h"
 #include "support/dop_bases.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -266,6 +270,45 @@ TEST_F(Choosers, ThePopupsTickTheBaseInUseAndSwitch)
     Load_Menu_BasePr(p, owner);
     EXPECT_EQ(shown(p), (QStringList{"&(Стандартная) mn1 1", "*opt.mdb mn2 2"}));
     EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+// The product window, open but not active, shows the bases the choosers switch to, so that
+// leaving its name box never writes the old product's names into the new base.
+TEST_F(Choosers, AnOpenProductWindowFollowsTheSwitches)
+{
+    prod("INSERT INTO dt010 (Код, Имя, Имя2) VALUES (1, 'Картофель', 'Картофель молодой');");
+    calc("INSERT INTO dt105 VALUES (1, 'кг', 0.001); INSERT INTO dt101 (ID, l1) VALUES (1, 'Овощебаза');"
+         "INSERT INTO dt102 (KodProd, ID_Sel, Price, EdI) VALUES (1, 1, 40, 1);");
+    ym::db::executeScript(baseDir() + "/dop_calc/kafe.mdb",
+                          "INSERT INTO dt105 VALUES (1, 'кг', 0.001); INSERT INTO dt101 (ID, l1) VALUES (1, 'Рынок');"
+                          "INSERT INTO dt102 (KodProd, ID_Sel, Price, EdI) VALUES (1, 1, 55, 1);",
+                          false);
+    Register_frmProdNew();
+    frame->Run_Command("base_prod");
+    auto* products = qobject_cast<frmProdNew*>(frame->Window_Of("base_prod"));
+    ASSERT_TRUE(products);
+    auto* fn = products->findChild<QLineEdit*>("txtFN");
+    auto* prices = products->findChild<ym::ui::Grid*>("sgrPrice");
+    ASSERT_EQ(fn->text(), "Картофель молодой");
+    ASSERT_EQ(prices->cellText(1, "pro01"), "Овощебаза");
+
+    install(open("mDopProd"), 1);
+    EXPECT_EQ(fn->text(), "Картофель мытый, опт");
+    EXPECT_EQ(products->findChild<QListWidget*>("lProds")->item(0)->text(), "Картофель мытый, опт");
+    install(open("calc_base"), 2);
+    EXPECT_EQ(prices->cellText(1, "pro01"), "Рынок");
+    EXPECT_EQ(prices->cellText(1, "prc01"), "55,00");
+
+    // Leaving the name box afterwards writes into the base the box shows.
+    frame->mdiArea->setActiveSubWindow(frame->Sub_Window_Of("base_prod"));
+    fn->setFocus();
+    fn->setText("Картофель мытый");
+    products->findChild<QLineEdit*>("txtSN")->setFocus();
+    const auto name = [](const QString& base) {
+        return ym::db::Database::open(base)->scalar("SELECT Имя2 FROM dt010 WHERE Код = 1").toString();
+    };
+    EXPECT_EQ(name(baseDir() + "/dop_bp/opt.mdb"), "Картофель мытый");
+    EXPECT_EQ(name(prodPath), "Картофель молодой");
 }
 
 } // namespace
