@@ -10,7 +10,6 @@
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
