@@ -1,5 +1,9 @@
 #include "largebases.h"
 
+#include "core/dbconn.h"
+#include "core/globals.h"
+#include "core/startup.h"
+
 #include "platform/values/values.h"
 
 #include <QDate>
@@ -348,6 +352,19 @@ LargeBaseFiles writeLargeBases(const QString& folder, const LargeBaseSizes& size
     const std::vector<Dish> dishes = writeRecipes(files.bl, schema, sizes, rnd);
     writeCosting(files.calc, schema, sizes, dishes, rnd);
     return files;
+}
+
+void connectLargeBases(const QString& folder)
+{
+    Read_Start_Settings(); // the defaults: the settings file is new
+    Init_Constants();
+    Path_Bases = folder;
+    Path_DB = QStringLiteral("DB");
+    Connect_Init();
+    if (ConnectSet(QStringLiteral("db101.mdb"), Tb_Real, true) != 1 ||
+        ConnectSet(QStringLiteral("db011.MDB"), Tb_Prod, true) != 2 ||
+        ConnectSet(QStringLiteral("bl_base.mdb"), Tb_BlBases, true) != 3)
+        ym::raise(3001, QStringLiteral("the large bases did not connect"));
 }
 
 } // namespace ym::bench

@@ -26,4 +26,8 @@ QString schemaDir();
 LargeBaseFiles writeLargeBases(const QString& folder, const LargeBaseSizes& sizes,
                                unsigned seed = 1, const QString& schema = schemaDir());
 
+// Points the program at folder (its bases in folder/DB) with the default settings and connects
+// the three bases as 1, 2 and 3. Throws VbError when one does not connect.
+void connectLargeBases(const QString& folder);
+
 } // namespace ym::bench

@@ -2,25 +2,41 @@
 // What the benchmarks share: nine interleaved repetitions by default, and a reporter that keeps
 // the median time per iteration of every benchmark for the figures and ratios printed at the end.
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace ym::bench {
 
-// Keeps the median time per iteration of every benchmark (the time of its run when it ran once).
+// Keeps the median time per iteration of every benchmark (the time of its run when it ran once),
+// by its name and, for one run with arguments, by "name/arguments" too.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
             const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if ((r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ||
+                (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)) {
                 times[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
-                times[name] = r.GetAdjustedRealTime();
+                if (!r.run_name.args.empty())
+                    times[name + '/' + r.run_name.args] = r.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+    // Prints a / b with both figures and, for a budget above 0, whether the ratio keeps to it.
+    void ratio(const std::string& a, const std::string& b, double budget) const
+    {
+        const auto x = times.find(a), y = times.find(b);
+        if (x == times.end() || y == times.end() || y->second <= 0)
+            return;
+        const double r = x->second / y->second;
+        std::printf("%-20s / %-20s = %6.2f (%.3f ms / %.3f ms", a.c_str(), b.c_str(), r, x->second, y->second);
+        if (budget > 0)
+            std::printf("; at most %.1f: %s", budget, r <= budget ? "met" : "NOT MET");
+        std::printf(")\n");
     }
     std::map<std::string, double> times;
 };

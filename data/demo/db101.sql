@@ -51,7 +51,8 @@ INSERT INTO rule VALUES
 
 INSERT INTO kind VALUES ('Завтрак', 20), ('Обед', 25), ('Ужин', 20);
 
--- Stored menus of two days for the canteen and one day for the café.
+-- Stored menus of two days for the canteen and one day for the café, then two more days of the
+-- canteen in other months: on 02.01.2027 the same tea stored twice in one breakfast.
 INSERT INTO menu_dish (outlet, day, time, menu, dish, markup, portions) VALUES
  (1, '14.12.2026', '08:05:12', 'Завтрак', 'Омлет натуральный',                    20, 60),
  (1, '14.12.2026', '08:05:40', 'Завтрак', 'Каша гречневая рассыпчатая',           20, 80),
@@ -72,7 +73,11 @@ INSERT INTO menu_dish (outlet, day, time, menu, dish, markup, portions) VALUES
  (2, '15.12.2026', '09:20:11', 'Обед',    'Рассольник ленинградский',             30, 35),
  (2, '15.12.2026', '09:20:50', 'Обед',    'Бефстроганов',                         30, 30),
  (2, '15.12.2026', '09:21:16', 'Обед',    'Макаронные изделия отварные с маслом', 30, 30),
- (2, '15.12.2026', '09:21:45', 'Обед',    'Чай с лимоном',                        30, 40);
+ (2, '15.12.2026', '09:21:45', 'Обед',    'Чай с лимоном',                        30, 40),
+ (1, '28.11.2026', '12:10:05', 'Обед',    'Гуляш из говядины',                    25, 80),
+ (1, '02.01.2027', '08:15:00', 'Завтрак', 'Чай с сахаром',                        20, 60),
+ (1, '02.01.2027', '08:15:30', 'Завтрак', 'Чай с сахаром',                        20, 60),
+ (1, '02.01.2027', '08:16:10', 'Обед',    'Щи из свежей капусты с картофелем',    25, 100);
 
 -- Remembered mark-ups: per cent and roubles; the last one belongs to a dish of the
 -- additional recipe base "school_2026.mdb".

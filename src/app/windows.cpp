@@ -3,6 +3,7 @@
 #include "costing/ui/fcalcmini.h"
 #include "menu/ui/fmenu.h"
 #include "menu/ui/freal.h"
+#include "menu/ui/frmmenu.h"
 #include "menu/ui/frmrenamemenu.h"
 #include "products/ui/fdopbases.h"
 #include "products/ui/frmpostavshiki.h"
@@ -16,5 +17,6 @@ void Register_Program_Windows()
     Register_frmRenameMenu();
     Register_frmProdNew();
     Register_frmPostavshiki();
+    Register_frmMenu();
     Register_Bases_Commands();
 }

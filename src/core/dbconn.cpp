@@ -425,6 +425,16 @@ Rec_Rows Rec_Query(const QString& source, const QVariantList& params)
     return rows;
 }
 
+Rec_Rows Rec_Read(const QString& source, const QVariantList& params)
+{
+    Conn_Obj* c = resolve();
+    if (!c)
+        ym::raise(ym::db::errNotFound, QString::fromUtf8(kNoConnection));
+    Rec_Rows rows;
+    rows.m_rs = Recordset::open(c->db, source, params);
+    return rows;
+}
+
 ym::db::Field Rec_Rows::field(int row, const char* name) const
 {
     m_rs->setAbsolutePosition(row);
@@ -547,13 +557,14 @@ ym::db::Field Fld(const char* name)
     return fieldOf(name);
 }
 
-void Fld_Set(const QString& name, const QVariant& value)
+bool Fld_Set(const QString& name, const QVariant& value)
 {
     Conn_Obj* c = resolve();
     if (!c)
-        return;
+        return false;
     try {
         result(*c).setValue(name, value);
+        return true;
     } catch (const ym::VbError&) {
         QString text;
         try {
@@ -563,6 +574,7 @@ void Fld_Set(const QString& name, const QVariant& value)
         }
         Err_Message(QStringLiteral("Ошибка записи значения в ячейку: ") + name + QStringLiteral("\rзначение: ") + text,
                     QString(), QString(), 0);
+        return false;
     }
 }
 

@@ -67,9 +67,13 @@ public:
 
 private:
     friend Rec_Rows Rec_Query(const QString&, const QVariantList&);
+    friend Rec_Rows Rec_Read(const QString&, const QVariantList&);
     std::shared_ptr<ym::db::Recordset> m_rs;
 };
 Rec_Rows Rec_Query(const QString& source, const QVariantList& params = {});
+// The same, but a failure passes to the caller unreported: for a reader that tells the user
+// itself what it could not read and where.
+Rec_Rows Rec_Read(const QString& source, const QVariantList& params = {});
 
 qint32 Rec_Count(); // 0 while Conn_Pos is -1
 qint32 Rec_Pos();   // 1-based number of the current record, 0 for none
@@ -85,8 +89,9 @@ bool Rec_FindFirst(const QString& criteria, const QVariantList& params = {});
 // The named field of the current record; a missing field raises only when its value is used.
 ym::db::Field Fld(const QString& name);
 ym::db::Field Fld(const char* name); // the same, for a literal name
-// Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message.
-void Fld_Set(const QString& name, const QVariant& value);
+// Writes a field inside Rec_Edit / Rec_AddNew; a failure is shown in Err_Message and told by
+// false, so that a caller writing several rows as one change can undo them.
+bool Fld_Set(const QString& name, const QVariant& value);
 void Rec_Edit();
 void Rec_Update();
 void Rec_AddNew();

@@ -6,6 +6,8 @@
 #include "platform/values/values.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 QVector<Unit_Row> Units_Table;
 QList<QPair<QString, QString>> Perevod_Rules;
@@ -34,14 +36,12 @@ std::optional<qint32> field(const QString& text)
     return qint32(ym::roundEven(v));
 }
 
-// The first well-formed rule of the code; a malformed one ("101;40", "x;40;1", unit 7) counts
-// as no rule at all.
-std::optional<Rule> ruleOf(qint32 code)
+// The well-formed rules of the loaded copy, in order, with their codes; a malformed one
+// ("101;40", "x;40;1", unit 7) counts as no rule at all.
+using Rules = std::vector<std::pair<qint32, Rule>>;
+Rules parsedRules()
 {
-    if (!Perevod_Loaded)
-        Load_Perevod();
-    if (sectionValues().isEmpty())
-        return std::nullopt;
+    Rules rules;
     for (const auto& kv : std::as_const(Perevod_Rules)) {
         const QStringList f = kv.second.split(QLatin1Char(';'));
         if (f.size() < 3)
@@ -49,9 +49,38 @@ std::optional<Rule> ruleOf(qint32 code)
         const auto c = field(f[0]), w = field(f[1]), u = field(f[2]);
         if (!c || !w || !u || *u < 1 || *u > 4)
             continue;
-        if (*c == code)
-            return Rule{*w, *u};
+        rules.emplace_back(*c, Rule{*w, *u});
     }
+    return rules;
+}
+
+// Inside a Perevod_Session: whether the section was found empty, and the rules, once read.
+int g_sessions = 0;
+std::optional<bool> g_sectionEmpty;
+std::optional<Rules> g_rules;
+
+bool sectionEmpty()
+{
+    if (g_sessions == 0)
+        return sectionValues().isEmpty();
+    if (!g_sectionEmpty)
+        g_sectionEmpty = sectionValues().isEmpty();
+    return *g_sectionEmpty;
+}
+
+// The first rule of the code.
+std::optional<Rule> ruleOf(qint32 code)
+{
+    if (sectionEmpty())
+        return std::nullopt;
+    if (!Perevod_Loaded)
+        Load_Perevod();
+    if (g_sessions > 0 && !g_rules)
+        g_rules = parsedRules();
+    const Rules rules = g_sessions > 0 ? Rules() : parsedRules();
+    for (const auto& [c, rule] : g_sessions > 0 ? *g_rules : rules)
+        if (c == code)
+            return rule;
     return std::nullopt;
 }
 
@@ -89,6 +118,19 @@ void Reset_Perevod()
 {
     Perevod_Rules.clear();
     Perevod_Loaded = false;
+}
+
+Perevod_Session::Perevod_Session()
+{
+    ++g_sessions;
+}
+
+Perevod_Session::~Perevod_Session()
+{
+    if (--g_sessions == 0) {
+        g_sectionEmpty.reset();
+        g_rules.reset();
+    }
 }
 
 bool Is_Perevod(qint32 code)

@@ -23,6 +23,17 @@ void Load_Perevod();
 // Forgets the loaded copy (tests, or a restart of the store).
 void Reset_Perevod();
 
+// While one lives, whether the section still holds rules is read from the settings once, not
+// at every test of a product: for a loop over many lines during which the settings cannot
+// change (the rebuild of the composed-menu tree).
+class Perevod_Session {
+public:
+    Perevod_Session();
+    ~Perevod_Session();
+    Perevod_Session(const Perevod_Session&) = delete;
+    Perevod_Session& operator=(const Perevod_Session&) = delete;
+};
+
 // A rule counts only when all three fields are numbers and the unit is 1..4; the first rule of a
 // code wins. The piece weight is converted to grams through the unit's factor.
 // Whether the product has a rule.

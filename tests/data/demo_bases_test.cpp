@@ -235,13 +235,25 @@ TEST(DemoBases, EdgeRowsAreThere)
     EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE l72 IS NULL").toInt(), 1);
     EXPECT_EQ(prod->scalar("SELECT count(*) FROM dt010 WHERE \"Список11\" <> '' AND \"Список12\" IS NULL").toInt(), 1);
 
-    // Stored menus of two outlets; each dish line names its register row.
+    // Stored menus of two outlets; each dish line names its register row, but for the one dish
+    // stored by an older version, which keeps none of the later fields.
     EXPECT_EQ(calc->scalar("SELECT count(DISTINCT ID_Real) FROM Menu").toInt(), 2);
     EXPECT_GE(calc->scalar("SELECT count(DISTINCT Date) FROM Menu").toInt(), 2);
     EXPECT_EQ(calc->scalar("SELECT count(*) FROM Menu LEFT JOIN \"Реестр_Калькуляций\" r "
-                           "ON r.\"Код\" = Menu.\"Реестр_Код\" WHERE r.\"Имя_Карты\" IS NOT Menu.NameBl").toInt(), 0);
-    for (const QVariantList& r : rows(calc, "SELECT DISTINCT sOut, Out FROM Menu"))
+                           "ON r.\"Код\" = Menu.\"Реестр_Код\" WHERE r.\"Имя_Карты\" IS NOT Menu.NameBl"
+                           " AND Menu.\"Реестр_Код\" IS NOT NULL").toInt(), 0);
+    for (const QVariantList& r : rows(calc, "SELECT DISTINCT sOut, Out FROM Menu WHERE sOut IS NOT NULL"))
         EXPECT_DOUBLE_EQ(yieldValue(r[0].toString()), r[1].toDouble()) << r[0].toString().toStdString();
+    EXPECT_EQ(calc->scalar("SELECT count(DISTINCT NameBl) FROM Menu WHERE \"Реестр_Код\" IS NULL AND sOut IS NULL"
+                           " AND Code_Dish IS NULL AND \"Кол_порц\" IS NULL").toInt(), 1);
+    // A dish stored twice in one menu (two register keys), and one dish name stored from two
+    // recipe bases whose collections share a name, in one menu.
+    const char* const twice = "SELECT count(*) FROM (SELECT Date, NameMenu, NameBl, BaseName FROM Menu"
+                              " WHERE \"Реестр_Код\" IS NOT NULL GROUP BY ID_Real, Date, NameMenu, NameBl, BaseName"
+                              " HAVING count(DISTINCT \"Реестр_Код\") > 1)";
+    EXPECT_EQ(calc->scalar(twice).toInt(), 2);
+    // Days of other months and years.
+    EXPECT_GE(calc->scalar("SELECT count(DISTINCT substr(Date, 4)) FROM Menu").toInt(), 3);
     EXPECT_GE(calc->scalar("SELECT count(*) FROM menu_name WHERE Nac > 0").toInt(), 2);
     EXPECT_GE(calc->scalar("SELECT count(*) FROM Margin").toInt(), 2);
 }

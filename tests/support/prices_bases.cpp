@@ -31,14 +31,6 @@ CREATE TABLE dt010 ("Код" INTEGER PRIMARY KEY, "Имя" TEXT COLLATE NOCASE, 
   l72 INTEGER);
 )";
 
-QString recipeColumns()
-{
-    QStringList cols;
-    for (int i = 1; i <= 27; ++i)
-        cols.append(i == 25 ? QStringLiteral("l25 INTEGER") : QStringLiteral("l%1 TEXT COLLATE NOCASE").arg(i));
-    return cols.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 void PricesBases::SetUp()
@@ -71,9 +63,8 @@ void PricesBases::makeBases()
     prodPath = base(QStringLiteral("db011.mdb"), QString::fromUtf8(kProdSchema));
     blPath = base(QStringLiteral("bl_base.mdb"),
                   QStringLiteral("CREATE TABLE Base_ID (BD_Name TEXT COLLATE NOCASE, BD_Table TEXT COLLATE NOCASE);"
-                                 "INSERT INTO Base_ID VALUES ('Первые блюда', 'bl_first');"
-                                 "CREATE TABLE bl_first (") +
-                      recipeColumns() + QStringLiteral(");"));
+                                 "INSERT INTO Base_ID VALUES ('Первые блюда', 'bl_first');") +
+                      recipeTableSql(QStringLiteral("bl_first")));
 }
 
 void PricesBases::copyDemoBases()

@@ -72,6 +72,7 @@ struct SessionValues {
     QHash<qint32, double> koef;
     QHash<qint32, double> outletNac;
     std::optional<double> globalNac;
+    std::optional<double> vat;
 };
 SessionValues g_session;
 
@@ -88,13 +89,24 @@ double remembered(QHash<qint32, double>& values, qint32 id, Read read)
     return v;
 }
 
-double globalNac()
+// A setting read once in a session, at every call outside one.
+double rememberedSetting(std::optional<double>& kept, double (*read)())
 {
     if (g_session.depth == 0)
-        return Get_GlobalNac();
-    if (!g_session.globalNac)
-        g_session.globalNac = Get_GlobalNac();
-    return *g_session.globalNac;
+        return read();
+    if (!kept)
+        kept = read();
+    return *kept;
+}
+
+double globalNac()
+{
+    return rememberedSetting(g_session.globalNac, Get_GlobalNac);
+}
+
+double vatPercent()
+{
+    return rememberedSetting(g_session.vat, Vat_Percent);
 }
 
 } // namespace
@@ -223,7 +235,7 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     s = ym::checkedResult(s);
     if (markup != 0)
         s = raised(s, markup);
-    if (const double vat = Vat_Percent(); vat != 0)
+    if (const double vat = vatPercent(); vat != 0)
         s = raised(s, vat);
     return s;
 }

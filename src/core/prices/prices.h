@@ -21,8 +21,9 @@ double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 out
 
 // While one lives, Get_Price_Prod keeps the unit coefficients, outlet mark-ups and the global
 // mark-up it has read, so that the lines of one dish ask for each only once, and takes the
-// price rows of prefetched products from one query. For one costing, during which nothing else
-// can change those tables.
+// price rows of prefetched products from one query; Get_Price_Bludo keeps the VAT. For one
+// costing, or one pass over a composition, during which nothing else can change those tables
+// and settings.
 class Price_Session {
 public:
     Price_Session();

@@ -567,8 +567,10 @@ Field Recordset::fieldAt(int i, const QString& name) const
 {
     if (i < 0)
         return Field::missing(name, errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
-    if (m_mode != EditNone)
+    if (m_mode != EditNone) {
+        pendingKey(i);
         return Field(&columns().names[i], [&] { return m_buffer[i]; });
+    }
     if (!current())
         return Field::missing(name, errNoCurrent, QStringLiteral("Нет текущей записи."));
     return Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); });
@@ -578,8 +580,10 @@ QVariant Recordset::value(int index) const
 {
     if (index < 0 || index >= fieldCount())
         raise(errNotFound, QStringLiteral("Элемент не найден в этом наборе."));
-    if (m_mode != EditNone)
+    if (m_mode != EditNone) {
+        pendingKey(index);
         return m_buffer[index];
+    }
     if (!current())
         noCurrent();
     return m_rows.at(m_pos, index);
@@ -664,9 +668,16 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         raise(errNotFound, QStringLiteral("Элемент \"%1\" не найден в этом наборе.").arg(name));
     if (columns().origins[i].isEmpty())
         raise(errReadOnly, QStringLiteral("Поле \"%1\" нельзя изменить.").arg(columns().names[i]));
-    const QVariant stored = toStored(value, m_rows.kind(i));
-    m_buffer[i] = fromStored(stored, m_rows.kind(i));
+    const ColumnKind kind = m_rows.kind(i);
+    QVariant stored = toStored(value, kind);
+    // A date given as one (whole seconds) is what reading its text back would give.
+    const bool asIs = kind == ColumnKind::Date && value.typeId() == QMetaType::QDateTime &&
+                      value.toDateTime().time().msec() == 0;
+    m_buffer[i] = asIs ? value : fromStored(stored, kind);
+    m_storedBuffer[i] = std::move(stored);
     m_dirty[i] = true;
+    if (i == autoField())
+        m_keyPending = false;
 }
 
 void Recordset::edit()
@@ -676,6 +687,7 @@ void Recordset::edit()
     if (!current())
         noCurrent();
     m_buffer = m_rows.rowAt(m_pos);
+    m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
 }
@@ -685,22 +697,29 @@ void Recordset::addNew()
     if (!updatable())
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     m_buffer = QVector<QVariant>(fieldCount());
+    m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
-    if (autoField() >= 0) {
-        // The key the new record will get, readable before it is stored.
-        QVariant seq;
-        if (m_db->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
-                             .arg(quoteIdentifier(columns().schema)))
-                .toInt() > 0)
-            seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(columns().schema)),
-                               {columns().table});
-        const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
-        m_buffer[autoField()] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), m_rows.kind(autoField()));
-    }
+    // The key the new record will get is read when it is first asked for, before it is stored.
+    m_keyPending = autoField() >= 0;
     m_mode = EditAdd;
 }
 
-void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
+void Recordset::pendingKey(int field) const
+{
+    if (!m_keyPending || field != autoField())
+        return;
+    m_keyPending = false;
+    QVariant seq;
+    if (m_db->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
+                         .arg(quoteIdentifier(columns().schema)))
+            .toInt() > 0)
+        seq = m_db->scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(quoteIdentifier(columns().schema)),
+                           {columns().table});
+    const qlonglong top = m_db->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(target())).toLongLong();
+    m_buffer[autoField()] = fromStored(QVariant(qMax(top, seq.toLongLong()) + 1), m_rows.kind(autoField()));
+}
+
+void Recordset::readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip) const
 {
     Statement st(m_db->handle(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(target()), {rowid},
                  m_db->statements());
@@ -711,7 +730,7 @@ void Recordset::readBack(qint64 rowid, QVector<QVariant>& row) const
     for (int c = 0; c < sqlite3_column_count(s); ++c)
         stored.insert(fold(QString::fromUtf8(sqlite3_column_name(s, c))), c);
     for (int i = 0; i < fieldCount(); ++i) {
-        if (columns().origins[i].isEmpty())
+        if (columns().origins[i].isEmpty() || (skip && (*skip)[i]))
             continue;
         const auto c = stored.constFind(fold(columns().origins[i]));
         if (c != stored.constEnd())
@@ -723,13 +742,18 @@ void Recordset::update()
 {
     if (m_mode == EditNone)
         raise(errNoUpdate, QStringLiteral("Сохранение без начала правки или добавления записи."));
+    if (m_quotedOrigins.size() != columns().origins.size()) {
+        m_quotedOrigins.clear();
+        for (const QString& o : columns().origins)
+            m_quotedOrigins.append(quoteIdentifier(o));
+    }
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_dirty[i])
             continue;
-        cols.append(quoteIdentifier(columns().origins[i]));
-        values.append(toStored(m_buffer[i], m_rows.kind(i)));
+        cols.append(m_quotedOrigins[i]);
+        values.append(m_storedBuffer[i]);
     }
     if (m_mode == EditInProgress) {
         if (!cols.isEmpty()) {
@@ -748,20 +772,33 @@ void Recordset::update()
         if (cols.isEmpty()) {
             m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target()));
         } else {
-            QStringList marks;
-            for (qsizetype i = 0; i < cols.size(); ++i)
-                marks.append(QStringLiteral("?"));
-            m_db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          values);
+            // Rows added one after another write the same fields: the statement is made once.
+            if (m_insertFields != m_dirty) {
+                QStringList marks;
+                for (qsizetype i = 0; i < cols.size(); ++i)
+                    marks.append(QStringLiteral("?"));
+                m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(target(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                m_insertFields = m_dirty;
+            }
+            m_db->execute(m_insertSql, values);
         }
         const bool wasEmpty = recordCount() == 0;
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
+        // What was written is what the row holds; the rest (defaults) is read back, but for a
+        // key of the rowid when nothing else is left.
         QVector<QVariant> row(fieldCount());
-        for (int i = 0; i < fieldCount(); ++i)
-            if (columns().origins[i].isEmpty())
+        bool rest = false;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (columns().origins[i].isEmpty() || m_dirty[i])
                 row[i] = m_buffer[i];
-        readBack(rowid, row);
+            else if (i != autoField())
+                rest = true;
+        }
+        if (rest)
+            readBack(rowid, row, &m_dirty);
+        else if (autoField() >= 0 && !m_dirty[autoField()])
+            row[autoField()] = fromStored(QVariant(qlonglong(rowid)), m_rows.kind(autoField()));
         m_rows.appendRow(row);
         m_rowids.push_back(rowid);
         // An empty result stays without a current record (now behind the new one) until a move.
@@ -770,6 +807,7 @@ void Recordset::update()
     }
     m_mode = EditNone;
     m_buffer.clear();
+    m_storedBuffer.clear();
     m_dirty.clear();
 }
 
@@ -777,6 +815,7 @@ void Recordset::cancelUpdate()
 {
     m_mode = EditNone;
     m_buffer.clear();
+    m_storedBuffer.clear();
     m_dirty.clear();
 }
 

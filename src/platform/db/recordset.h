@@ -116,7 +116,10 @@ private:
     // The field of the auto-numbered key, if the result has it (-1 when not).
     int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
     Field fieldAt(int index, const QString& name) const;
-    void readBack(qint64 rowid, QVector<QVariant>& row) const;
+    // Reads the stored row into row, but for the fields skip marks.
+    void readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip = nullptr) const;
+    // Reads the key a new record will get, when field is the auto-numbered one not read yet.
+    void pendingKey(int field) const;
     QString target() const; // the quoted source table
 
     std::shared_ptr<Database> m_db;
@@ -125,8 +128,13 @@ private:
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
-    QVector<QVariant> m_buffer; // the record being edited or added
+    mutable QVector<QVariant> m_buffer; // the record being edited or added
+    QVector<QVariant> m_storedBuffer;   // the values written, as they go into the base
     QVector<bool> m_dirty;
+    mutable bool m_keyPending = false;  // the new record's key is not read yet
+    QStringList m_quotedOrigins;        // the source columns as identifiers, made once
+    QVector<bool> m_insertFields;       // the fields the statement of the last add wrote
+    QString m_insertSql;
 };
 
 } // namespace ym::db

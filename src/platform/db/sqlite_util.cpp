@@ -70,10 +70,24 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& params
         bindValue(m_stmt, i + 1, params[i]);
 }
 
+namespace {
+// Whether a statement is kept for its next run: reads, and the row writes that loops repeat
+// (the rows of a stored menu, say); a schema change or a transaction's control is seldom repeated.
+bool keptForReuse(sqlite3_stmt* stmt, const QString& sql)
+{
+    if (sqlite3_stmt_readonly(stmt))
+        return true;
+    const QStringView s = QStringView(sql).trimmed();
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
+        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
 Statement::~Statement()
 {
-    // Only statements that change no data are kept: a write or a schema change is seldom repeated.
-    if (m_cache && m_stmt && sqlite3_stmt_readonly(m_stmt)) {
+    if (m_cache && m_stmt && keptForReuse(m_stmt, m_sql)) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         m_cache->give(m_sql, m_stmt, std::move(m_columns));
@@ -190,7 +204,31 @@ void textFromUtf8(const char* utf8, qsizetype size, QString& out)
 
 QString storedDate(const QDateTime& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        return QString();
+    // Written digit by digit: rows by the thousand carry dates.
+    const QDate day = d.date();
+    const QTime t = d.time();
+    if (day.year() < 0 || day.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char buf[20];
+    const auto two = [&buf](int at, int v) {
+        buf[at] = char('0' + v / 10);
+        buf[at + 1] = char('0' + v % 10);
+    };
+    two(0, day.year() / 100);
+    two(2, day.year() % 100);
+    buf[4] = '-';
+    two(5, day.month());
+    buf[7] = '-';
+    two(8, day.day());
+    buf[10] = ' ';
+    two(11, t.hour());
+    buf[13] = ':';
+    two(14, t.minute());
+    buf[16] = ':';
+    two(17, t.second());
+    return QString::fromLatin1(buf, 19);
 }
 
 namespace {
@@ -219,7 +257,22 @@ QDateTime parseDate(const Ch* p, qsizetype n)
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time);
+    // A local date and time costs a look at the time zone each time it is made, and the rows
+    // of a result repeat the same few dates: the last ones made are kept.
+    struct Made {
+        qint64 key = -1;
+        QDateTime value;
+    };
+    static Made made[8];
+    static int next = 0;
+    const qint64 key = ((((qint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + s;
+    for (const Made& m : made)
+        if (m.key == key)
+            return m.value;
+    Made& slot = made[next];
+    next = (next + 1) % 8;
+    slot = {key, QDateTime(date, time)};
+    return slot.value;
 }
 } // namespace
 

@@ -6,12 +6,27 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ym::ui {
 
 namespace {
-enum Role { KeyRole = Qt::UserRole, ImageRole, SelectedImageRole };
+// A node of the tree: its key and pictures held beside the item, not as item data, since a
+// rebuild of a large tree adds thousands of nodes.
+class Item : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    Item(const QString& k, int img, int selImg) : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg) {}
+    QString key;
+    int image;
+    int selectedImage;
+};
+
+Item* item(QTreeWidgetItem* n)
+{
+    return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
+} // namespace
 
 Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
 {
@@ -52,12 +67,39 @@ Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { emit collapsedNode(it); });
 }
 
-Tree::~Tree() = default;
+Tree::~Tree()
+{
+    qDeleteAll(m_heldFirst);
+    qDeleteAll(m_held);
+}
+
+void Tree::beginBatch(int expected)
+{
+    ++m_batch;
+    if (expected > 0) {
+        m_byKey.reserve(m_byKey.size() + expected);
+        m_added.reserve(m_added.size() + expected);
+    }
+}
+
+void Tree::endBatch()
+{
+    if (m_batch == 0 || --m_batch > 0)
+        return;
+    ++m_programmatic;
+    if (!m_heldFirst.isEmpty())
+        m_tree->insertTopLevelItems(0, std::exchange(m_heldFirst, {}));
+    if (!m_held.isEmpty())
+        m_tree->addTopLevelItems(std::exchange(m_held, {}));
+    --m_programmatic;
+}
 
 void Tree::clear()
 {
     ++m_programmatic;
     m_lastSelected = nullptr;
+    qDeleteAll(std::exchange(m_heldFirst, {}));
+    qDeleteAll(std::exchange(m_held, {}));
     m_tree->clear();
     m_byKey.clear();
     m_added.clear();
@@ -69,15 +111,14 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
 {
     if (!key.isEmpty() && m_byKey.contains(key))
         ym::raise(35602, QStringLiteral("Key is not unique in collection"));
-    auto* n = new QTreeWidgetItem;
+    auto* n = new Item(key, image, selectedImage);
     n->setText(0, text);
-    n->setData(0, KeyRole, key);
-    n->setData(0, ImageRole, image);
-    n->setData(0, SelectedImageRole, selectedImage);
     showImage(n, false);
     ++m_programmatic; // the first node added may become current
     if (parent)
         parent->addChild(n);
+    else if (m_batch > 0)
+        first ? m_heldFirst.prepend(n) : m_held.append(n);
     else if (first)
         m_tree->insertTopLevelItem(0, n);
     else
@@ -110,7 +151,11 @@ Tree::Node Tree::node(int position) const
 
 Tree::Node Tree::node(const QString& key) const { return m_byKey.value(key, nullptr); }
 
-QString Tree::key(Node n) { return n ? n->data(0, KeyRole).toString() : QString(); }
+QString Tree::key(Node n)
+{
+    const Item* i = item(n);
+    return i ? i->key : QString();
+}
 
 QString Tree::text(Node n) { return n ? n->text(0) : QString(); }
 
@@ -138,14 +183,19 @@ int Tree::indexInParent(Node n)
     return n->treeWidget() ? n->treeWidget()->indexOfTopLevelItem(n) + 1 : 0;
 }
 
-int Tree::image(Node n) const { return n ? n->data(0, ImageRole).toInt() : -1; }
+int Tree::image(Node n) const
+{
+    const Item* i = item(n);
+    return i ? i->image : -1;
+}
 
 void Tree::setImage(Node n, int image, int selectedImage)
 {
-    if (!n)
+    Item* i = item(n);
+    if (!i)
         return;
-    n->setData(0, ImageRole, image);
-    n->setData(0, SelectedImageRole, selectedImage);
+    i->image = image;
+    i->selectedImage = selectedImage;
     showImage(n, n == m_tree->currentItem());
 }
 
@@ -202,11 +252,14 @@ void Tree::setImageSource(ImageSource source)
 
 void Tree::showImage(Node n, bool selected) const
 {
-    int number = n->data(0, ImageRole).toInt();
-    const int sel = n->data(0, SelectedImageRole).toInt();
-    if (selected && sel >= 0)
-        number = sel;
-    n->setIcon(0, number >= 0 && m_images ? m_images(number) : QIcon());
+    const Item* i = item(n);
+    if (!i)
+        return;
+    const int number = selected && i->selectedImage >= 0 ? i->selectedImage : i->image;
+    const QIcon icon = number >= 0 && m_images ? m_images(number) : QIcon();
+    // A node without a picture keeps no empty one either.
+    if (!icon.isNull() || !n->icon(0).isNull())
+        n->setIcon(0, icon);
 }
 
 bool Tree::eventFilter(QObject* watched, QEvent* event)

@@ -29,6 +29,13 @@ public:
 
     // Removes every node.
     void clear();
+    // While a batch is open, the roots added (with their children) enter the view together
+    // when the last batch ends, so that a large tree is filled without the view redoing its
+    // work for every node. Keys and positions in the order added count at once; the view's
+    // own answers (roots, selection, expansion) wait for the batch's end.
+    // expected: about how many nodes the batch adds, to make room for them at once.
+    void beginBatch(int expected = 0);
+    void endBatch();
     // Adds a root node (the last one, or the first with first set) or the last child of parent.
     // An empty key is allowed; a key already in the tree fails with 35602 and adds nothing.
     Node addRoot(const QString& key, const QString& text, int image = -1, int selectedImage = -1,
@@ -85,6 +92,8 @@ private:
     QTreeWidget* m_tree;
     QHash<QString, Node> m_byKey;
     QList<Node> m_added; // in the order added
+    int m_batch = 0;
+    QList<Node> m_heldFirst, m_held; // roots waiting for the batch's end, to go first and last
     ImageSource m_images;
     bool m_mouseDown = false;
     int m_programmatic = 0;

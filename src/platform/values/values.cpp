@@ -1,7 +1,12 @@
 #include "platform/values/values.h"
 
+#include <QVarLengthArray>
+
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace ym {
 
@@ -31,7 +36,9 @@ void raise(int number, const QString& description)
 
 QDateTime zeroDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+    // Made once: a local date and time costs a look at the time zone each time it is made.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0, 0));
+    return zero;
 }
 
 bool isNull(const QVariant& v)
@@ -65,34 +72,42 @@ bool isNumberType(const QVariant& v)
 bool parseNumber(const QString& text, double& out)
 {
     const QString s = text.trimmed();
-    int i = 0;
-    const int n = s.size();
-    QByteArray c;
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        c += s[i++].toLatin1();
+    const qsizetype n = s.size();
+    const QChar* p = s.constData();
+    auto digit = [&](qsizetype k) { return p[k].unicode() >= '0' && p[k].unicode() <= '9'; };
+    // The C form of the number, on the stack: numbers are read by the thousand.
+    QVarLengthArray<char, 48> c;
+    qsizetype i = 0;
+    if (i < n && (p[i] == u'+' || p[i] == u'-'))
+        c.append(char(p[i++].unicode()));
     int digits = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        c += s[i++].toLatin1();
+    qint64 whole = 0; // the value while it is a plain whole number of at most 15 digits
+    bool plain = true;
+    while (i < n && digit(i)) {
+        whole = whole * 10 + (p[i].unicode() - '0');
+        c.append(char(p[i++].unicode()));
         ++digits;
     }
-    if (i < n && s[i] == ',') {
-        c += '.';
+    if (i < n && p[i] == u',') {
+        plain = false;
+        c.append('.');
         ++i;
-        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-            c += s[i++].toLatin1();
+        while (i < n && digit(i)) {
+            c.append(char(p[i++].unicode()));
             ++digits;
         }
     }
     if (digits == 0)
         return false;
-    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
-        c += 'e';
+    if (i < n && (p[i] == u'E' || p[i] == u'e')) {
+        plain = false;
+        c.append('e');
         ++i;
-        if (i < n && (s[i] == '+' || s[i] == '-'))
-            c += s[i++].toLatin1();
+        if (i < n && (p[i] == u'+' || p[i] == u'-'))
+            c.append(char(p[i++].unicode()));
         int ed = 0;
-        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-            c += s[i++].toLatin1();
+        while (i < n && digit(i)) {
+            c.append(char(p[i++].unicode()));
             ++ed;
         }
         if (ed == 0)
@@ -100,6 +115,11 @@ bool parseNumber(const QString& text, double& out)
     }
     if (i != n)
         return false;
+    if (plain && digits <= 15) { // exact, as strtod would read it
+        out = c[0] == '-' ? -double(whole) : double(whole);
+        return true;
+    }
+    c.append('\0');
     const double d = std::strtod(c.constData(), nullptr);
     if (!std::isfinite(d))
         return false;
@@ -304,53 +324,69 @@ QString formatNumber(double x, int decimals)
 {
     if (!std::isfinite(x))
         raise(errOverflow);
-    // Take the value to 15 significant digits first, as the old formats did.
+    if (decimals < 0)
+        decimals = 0;
+    // Take the value to 15 significant digits first, as the old formats did:
+    // "d.dddddddddddddde+XX" (correctly rounded) gives the digits and the power of ten.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    const QByteArray s(buf);
-    const int ePos = s.indexOf('e');
-    QByteArray digits = s.left(1) + s.mid(2, ePos - 2); // 15 digits
-    const int exp10 = s.mid(ePos + 1).toInt();
-    QByteArray intPart, frac;
-    const int intDigits = exp10 + 1;
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14).ptr;
+    *end = '\0';
+    char digits[15];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    const int intDigits = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    // The fraction's digits as a function, since a tiny value has a long run of zeros first.
+    int fracSize = 0;
+    auto fracDigit = [&](int k) { return intDigits <= 0 ? (k < -intDigits ? '0' : digits[k + intDigits]) : digits[intDigits + k]; };
+    // The digits kept, integer part then `decimals` fraction digits, after a place for a carry;
+    // on the stack, since numbers are written by the thousand.
+    QVarLengthArray<char, 64> all;
+    all.append('0');
     if (x == 0.0) {
-        intPart = "0";
+        all.append('0');
     } else if (intDigits <= 0) {
-        intPart = "0";
-        frac = QByteArray(-intDigits, '0') + digits;
-    } else if (intDigits >= digits.size()) {
-        intPart = digits + QByteArray(intDigits - digits.size(), '0');
+        all.append('0');
+        fracSize = 15 - intDigits;
+    } else if (intDigits >= 15) {
+        all.append(digits, 15);
+        for (int k = 15; k < intDigits; ++k)
+            all.append('0');
     } else {
-        intPart = digits.left(intDigits);
-        frac = digits.mid(intDigits);
+        all.append(digits, intDigits);
+        fracSize = 15 - intDigits;
     }
-    bool up = frac.size() > decimals && frac[decimals] >= '5';
-    frac = frac.left(decimals);
-    frac += QByteArray(decimals - frac.size(), '0');
-    QByteArray all = intPart + frac;
+    const bool up = fracSize > decimals && fracDigit(decimals) >= '5';
+    for (int k = 0; k < decimals; ++k)
+        all.append(k < fracSize ? fracDigit(k) : '0');
     if (up) {
-        int i = all.size() - 1;
-        while (i >= 0) {
-            if (all[i] == '9') {
-                all[i] = '0';
-                --i;
-            } else {
-                all[i] = char(all[i] + 1);
+        for (qsizetype i = all.size(); i-- > 0;) {
+            if (all[i] != '9') {
+                ++all[i];
                 break;
             }
+            all[i] = '0';
         }
-        if (i < 0)
-            all.prepend('1');
     }
-    QByteArray ip = all.left(all.size() - decimals);
-    while (ip.size() > 1 && ip[0] == '0')
-        ip.remove(0, 1);
-    QString out = QString::fromLatin1(ip);
-    if (decimals > 0)
-        out += ',' + QString::fromLatin1(all.right(decimals));
-    const bool allZero = all.count('0') == all.size();
-    if (x < 0 && !allZero)
-        out.prepend('-');
+    bool allZero = true;
+    for (const char ch : all)
+        allZero = allZero && ch == '0';
+    // The integer part without its leading zeros (one stays), the comma and the decimals.
+    const qsizetype intEnd = all.size() - decimals;
+    qsizetype from = 0;
+    while (from + 1 < intEnd && all[from] == '0')
+        ++from;
+    const bool minus = x < 0 && !allZero;
+    QString out(qsizetype(minus) + (intEnd - from) + (decimals > 0 ? decimals + 1 : 0), Qt::Uninitialized);
+    QChar* o = out.data();
+    if (minus)
+        *o++ = u'-';
+    for (qsizetype i = from; i < intEnd; ++i)
+        *o++ = QLatin1Char(all[i]);
+    if (decimals > 0) {
+        *o++ = u',';
+        for (qsizetype i = intEnd; i < all.size(); ++i)
+            *o++ = QLatin1Char(all[i]);
+    }
     return out;
 }
 

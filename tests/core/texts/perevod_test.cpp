@@ -98,3 +98,16 @@ TEST(PieceConversion, UnitsTable)
     EXPECT_EQ(Units_Table[3].ShortName, QStringLiteral("ц"));
     EXPECT_EQ(Units_Table[4].Koef, 0.000001);
 }
+
+TEST(PieceConversion, ASessionReadsTheSectionOnce)
+{
+    Rules r({QStringLiteral("101;40;1")});
+    {
+        const Perevod_Session session;
+        EXPECT_TRUE(Is_Perevod(101));
+        ym::settings::DeleteSetting(Reg_App_Name, QStringLiteral("Перевод"));
+        EXPECT_TRUE(Is_Perevod(101)); // the section as the session found it
+        EXPECT_DOUBLE_EQ(Perevod_Val(100, 101), 2.5);
+    }
+    EXPECT_FALSE(Is_Perevod(101));
+}

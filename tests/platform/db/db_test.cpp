@@ -401,3 +401,44 @@ TEST_F(DbLayer, SchemaChanges)
     t.fields.append(f);
     EXPECT_EQ(errorOf([&] { db->createTable(t); }), 3010); // differs only in Cyrillic case
 }
+
+TEST_F(DbLayer, StatementsKeptForReuseFollowTheBase)
+{
+    auto db = make(kGoods);
+    for (int i = 0; i < 3; ++i)
+        db->execute("INSERT INTO Товары (Имя, Цена) VALUES (?, ?)", {QString("Лук %1").arg(i), i});
+    // A column added after the statements were kept: the kept ones see it.
+    FieldDef f;
+    f.name = "Сорт";
+    f.type = dbText;
+    f.defaultValue = "первый";
+    db->addField("Товары", f);
+    db->execute("INSERT INTO Товары (Имя, Цена) VALUES (?, ?)", {"Лук 3", 3});
+    EXPECT_EQ(db->scalar("SELECT Сорт FROM Товары WHERE Имя = 'Лук 3'").toString(), "первый");
+
+    // Rows added with every field written hold what was written and the key they got; a field
+    // left out reads back its default.
+    auto rs = query(db, "SELECT * FROM Товары WHERE 0");
+    const QDateTime when(QDate(2027, 1, 2), QTime(8, 15, 0));
+    for (const char* sort : {"второй", ""}) {
+        rs->addNew();
+        rs->setValue("Имя", "Укроп");
+        rs->setValue("Цена", "2,5");
+        rs->setValue("Дата", when);
+        rs->setValue("Есть", 0);
+        if (*sort)
+            rs->setValue("Сорт", sort);
+        rs->update();
+    }
+    ASSERT_EQ(rs->recordCount(), 2);
+    rs->moveFirst();
+    const qlonglong key = db->scalar("SELECT max(Код) FROM Товары").toLongLong();
+    EXPECT_EQ(rs->field("Код").value().toLongLong(), key - 1);
+    EXPECT_EQ(rs->field("Дата").value().toDateTime(), when);
+    EXPECT_EQ(rs->field("Цена").value().toDouble(), 2.5);
+    EXPECT_EQ(rs->field("Сорт").text(), "второй");
+    rs->moveNext();
+    EXPECT_EQ(rs->field("Код").value().toLongLong(), key);
+    EXPECT_EQ(rs->field("Сорт").text(), "первый");
+    EXPECT_EQ(db->scalar("SELECT Дата FROM Товары WHERE Код = ?", {key}).toString(), "2027-01-02 08:15:00");
+}

@@ -119,3 +119,30 @@ TEST_F(Tree2, TheSelectedNodeShowsItsSelectedImage)
     EXPECT_EQ(r1->icon(0).cacheKey(), ia.cacheKey());
     EXPECT_EQ(t.image(r1), 1);
 }
+
+TEST_F(Tree2, BatchHoldsRootsBackUntilItsEnd)
+{
+    t.beginBatch(4);
+    Tree::Node r3 = t.addRoot("r3", "Третий");
+    Tree::Node c4 = t.addChild(r3, "c4", "четыре");
+    Tree::Node r0 = t.addRoot("r0", "Нулевой", -1, -1, true);
+    // Keys and positions count at once; the view shows the new roots only at the end.
+    EXPECT_EQ(t.node("c4"), c4);
+    EXPECT_EQ(t.node(7), c4);
+    EXPECT_EQ(t.rootCount(), 2);
+    t.endBatch();
+    ASSERT_EQ(t.rootCount(), 4);
+    EXPECT_EQ(t.root(1), r0);
+    EXPECT_EQ(t.root(4), r3);
+    EXPECT_EQ(Tree::parentNode(c4), r3);
+    t.select(c4);
+    EXPECT_EQ(t.selected(), c4);
+
+    // Cleared in the middle of a batch, the held nodes go too.
+    t.beginBatch();
+    t.addRoot("r5", "Пятый");
+    t.clear();
+    t.endBatch();
+    EXPECT_EQ(t.rootCount(), 0);
+    EXPECT_EQ(t.nodeCount(), 0);
+}

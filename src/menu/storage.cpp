@@ -1,0 +1,272 @@
+#include "menu/storage.h"
+
+#include "core/dbconn.h"
+#include "core/globals.h"
+#include "core/texts.h"
+#include "menu/menumodel.h"
+#include "platform/db/database.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/values/values.h"
+#include "recipes/model/composition.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kKey = QStringLiteral(" WHERE ID_Real = ? AND Date = ? AND NameMenu = ?");
+
+QString dayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The stored-menu table of connection 1, checked and quoted; 3078 when the base has none.
+QString menuTable()
+{
+    Base_Select(QStringLiteral("1"));
+    ym::db::Database* db = Base_Db();
+    if (!db)
+        ym::raise(ym::db::errCannotOpen, QStringLiteral("Нет подключения к базе калькуляций."));
+    return ym::db::quoteIdentifier(db->checkedTable(Tb_Menu));
+}
+
+// A whole number kept as text (a card or costing number): Null when it is empty.
+QVariant wholeOrNull(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString textOf(const ym::db::Field& f)
+{
+    return f.exists() && !f.isNull() ? f.text() : QString();
+}
+
+
+bool present(const ym::db::Field& f)
+{
+    return f.exists() && !f.isNull();
+}
+
+// A stored number; 0 for Null.
+double numberOf(const ym::db::Field& f)
+{
+    return present(f) ? ym::storedNumber(f.value()) : 0;
+}
+
+// A stored number as the window holds it: its text, "0" for Null.
+QString numberOrZero(const ym::db::Field& f)
+{
+    return ym::numberText(numberOf(f));
+}
+
+// The values that make one stored dish line: a change starts the next one.
+const char* const kDishFields[] = {"BaseName", "NameBl", "Code_Dish", "Out", "sOut", "Kol",
+                                   "Хим_состав", "Кол_порц", "Реестр_Код"};
+
+} // namespace
+
+QStringList Menu_Stored_Days(qint32 outlet)
+{
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT DISTINCT Date FROM ") + menuTable() +
+                                QStringLiteral(" WHERE ID_Real = ?"), {outlet});
+    QList<std::pair<QDate, QString>> days;
+    for (int i = 0; i < q.count(); ++i) {
+        const ym::db::Field f = q.field(i, "Date");
+        if (f.isNull())
+            continue;
+        const QString text = f.text();
+        days.append({QDate::fromString(text, QStringLiteral("dd.MM.yyyy")), text});
+    }
+    std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first.isValid() ? a.first < b.first : a.second < b.second;
+    });
+    QStringList out;
+    for (const auto& d : std::as_const(days))
+        out.append(d.second);
+    return out;
+}
+
+QStringList Menu_Stored_Names(const QDate& day, qint32 outlet)
+{
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT NameMenu, MIN(ID) AS first FROM ") + menuTable() +
+                                    QStringLiteral(" WHERE Date = ? AND ID_Real = ? AND NameMenu IS NOT NULL"
+                                                   " GROUP BY NameMenu ORDER BY first"),
+                                {dayText(day), outlet});
+    QStringList names;
+    for (int i = 0; i < q.count(); ++i)
+        names.append(q.field(i, "NameMenu").text());
+    return names;
+}
+
+bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name)
+{
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT ID FROM ") + menuTable() + kKey + QStringLiteral(" LIMIT 1"),
+                                {outlet, dayText(day), name});
+    return q.count() > 0;
+}
+
+bool Menu_Has_Rows(Composition& c, int menu)
+{
+    const auto list = c.Menu_Rations(menu).colBludo();
+    for (int j = 1; j <= list->Count(); ++j) {
+        const int id = Menu_Line_ID(*list->Item(j)->clsProds());
+        if (id >= 1 && id <= c.Menu_Sostav.UBound() && c.Menu_Sostav(id).Count() > 0)
+            return true;
+    }
+    return false;
+}
+
+void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
+{
+    const QString table = menuTable();
+    ym::db::Database* db = Base_Db();
+    const QVariantList key{outlet, dayText(day), Menu_Name(c, menu)};
+    const QString stored = QStringLiteral("SELECT * FROM ") + table + kKey;
+    // A field write that fails ends the save; its box has said which field.
+    const auto set = [](const char* field, const QVariant& value) {
+        if (!Fld_Set(QString::fromUtf8(field), value))
+            ym::raise(ym::db::errConvert, QStringLiteral("Не записано поле «%1».").arg(QString::fromUtf8(field)));
+    };
+    // The register dates, the same on every line of a dish, read once each.
+    QHash<QString, QVariant> dates;
+    const auto date = [&dates](const QString& text) {
+        auto it = dates.constFind(text);
+        if (it == dates.constEnd())
+            it = dates.insert(text, QVariant(ym::cdate(text)));
+        return *it;
+    };
+    try {
+        db->transaction([&] {
+            db->execute(QStringLiteral("DELETE FROM ") + table + kKey, key);
+            Rec_Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 0")); // the rows to add to
+            // The optional fields are written where the table has them.
+            const auto has = [](const char* field) { return flExist(QString::fromUtf8(field)); };
+            const bool sOut = has("sOut"), portions = has("Кол_порц"), composition = has("Хим_состав"),
+                       approved = has("Дата_Утв"), made = has("Дата_Сост"), number = has("Code_Dish"),
+                       reg = has("Реестр_Код"), card = has("Код_Карты"), costing = has("Код_Калькуляции");
+            const auto dishes = c.Menu_Rations(menu).colBludo();
+            for (int j = 1; j <= dishes->Count(); ++j) {
+                const clsProds& dish = *dishes->Item(j)->clsProds();
+                colBludo& lines = c.Menu_Sostav(Menu_Line_ID(dish));
+                double count = 0;
+                if (!ym::parseNumber(dish.Num_Norm(), count))
+                    count = 0;
+                const double value = Summ_Out(dish.out());
+                const QString text = dish.KodText();
+                for (int k = 1; k <= lines.Count(); ++k) {
+                    const clsProds& p = *lines.Item(k)->clsProds();
+                    Rec_AddNew();
+                    set("KodProd", wholeOrNull(p.KodText()));
+                    set("Out", value);
+                    if (portions)
+                        set("Кол_порц", count);
+                    if (sOut)
+                        set("sOut", dish.out());
+                    set("NameBl", dish.FullName());
+                    if (composition && !text.isEmpty())
+                        set("Хим_состав", text);
+                    set("Kol", dish.SV());
+                    set("Price", p.En());
+                    if (approved && !p.ID_Prod().isEmpty())
+                        set("Дата_Утв", date(p.ID_Prod()));
+                    if (made && !p.ID_Price().isEmpty())
+                        set("Дата_Сост", date(p.ID_Price()));
+                    set("Brutto", p.Brutto());
+                    set("Netto", p.Netto());
+                    set("SN", p.ShortName());
+                    set("FN", p.FullName());
+                    set("BaseName", p.ID());
+                    set("Date", key[1]);
+                    set("ID_Real", outlet);
+                    if (number)
+                        set("Code_Dish", dish.ID_Price());
+                    set("NameMenu", key[2]);
+                    if (reg)
+                        set("Реестр_Код", p.ID_MB() != 0 ? QVariant(p.ID_MB()) : QVariant());
+                    if (card)
+                        set("Код_Карты", wholeOrNull(p.Num_Norm()));
+                    if (costing)
+                        set("Код_Калькуляции", wholeOrNull(p.Num_In_Base()));
+                    Rec_Update();
+                }
+            }
+        });
+    } catch (const ym::VbError&) {
+        // The rows added to the held result were rolled back: it shows the base again.
+        Rec_Open(stored, key);
+        throw;
+    }
+}
+
+int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const QString& name)
+{
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT * FROM ") + menuTable() + kKey + QStringLiteral(" ORDER BY ID"),
+                                {outlet, dayText(day), name});
+    // The runs of rows, each one dish line, first.
+    QList<int> starts;
+    for (int i = 0; i < q.count(); ++i) {
+        bool same = i > 0;
+        for (const char* f : kDishFields) {
+            if (!same)
+                break;
+            const ym::db::Field a = q.field(i, f), b = q.field(i - 1, f);
+            same = !a.exists() || (a.isNull() && b.isNull()) || (present(a) && present(b) && a.value() == b.value());
+        }
+        if (!same)
+            starts.append(i);
+    }
+    if (Menu_Dish_Count(c) + starts.size() > Key_Max)
+        ym::raise(ym::errOverflow, QStringLiteral("В меню «%1» больше %2 рецептур: меню не загружено.").arg(name).arg(Key_Max));
+    starts.append(q.count());
+    const auto dishes = c.Menu_Rations(menu).colBludo();
+    for (qsizetype s = 0; s + 1 < starts.size(); ++s) {
+        const int first = starts[s];
+        const auto field = [&](int row, const char* f) { return q.field(row, f); };
+        // The yield text as stored; a row of the older layout has only its value.
+        const QString yield = present(field(first, "sOut")) ? field(first, "sOut").text() : numberOrZero(field(first, "Out"));
+        // The single empty slot of a composition without dish lines is the first one's.
+        int slot = 1;
+        if (Menu_Has_Dishes(c) || c.Menu_Sostav.UBound() != 1 || c.Menu_Sostav(1).Count() > 0) {
+            slot = c.Menu_Sostav.UBound() + 1;
+            c.Menu_Sostav.ReDimPreserve(slot);
+        }
+        auto d = dishes->Add()->clsProds();
+        const QString dishName = textOf(field(first, "NameBl"));
+        d->FullName(dishName);
+        d->ShortName(dishName);
+        if (const ym::db::Field k = field(first, "Хим_состав"); present(k))
+            d->Kod(k.text());
+        d->Num_Norm(numberOrZero(field(first, "Кол_порц")));
+        d->out(yield);
+        d->SV(numberOf(field(first, "Kol")));
+        const QString code = textOf(field(first, "Code_Dish"));
+        d->ID_Price(code.isEmpty() ? QStringLiteral("0") : code);
+        d->ID_Prod(textOf(field(first, "BaseName")));
+        d->ID(QString::number(slot));
+        colBludo& lines = c.Menu_Sostav(slot);
+        for (int row = first; row < starts[s + 1]; ++row) {
+            auto p = lines.Add()->clsProds();
+            p->Kod(field(row, "KodProd").value());
+            p->FullName(textOf(field(row, "FN")));
+            p->ShortName(textOf(field(row, "SN")));
+            p->Brutto(numberOf(field(row, "Brutto")));
+            p->Netto(numberOf(field(row, "Netto")));
+            p->NameND(dishName);
+            p->out(yield);
+            p->ID(textOf(field(row, "BaseName")));
+            p->En(numberOf(field(row, "Price")));
+            p->ID_Price(textOf(field(row, "Дата_Сост")));
+            p->ID_Prod(textOf(field(row, "Дата_Утв")));
+            p->Num_In_Base(textOf(field(row, "Код_Калькуляции")));
+            p->Num_Norm(textOf(field(row, "Код_Карты")));
+            if (const ym::db::Field r = field(row, "Реестр_Код"); present(r))
+                p->ID_MB(ym::clng(r.value()));
+        }
+    }
+    return int(starts.size()) - 1;
+}

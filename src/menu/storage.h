@@ -1,0 +1,33 @@
+#pragma once
+// The stored menus of the costing base (table Tb_Menu, connection 1): one row per product line
+// of each dish line of a menu, keyed by outlet ("ID_Real"), day ("Date", "dd.mm.yyyy") and menu
+// name ("NameMenu"); the dish's values stand on each of its rows. Names and dates are passed to
+// the queries as values. Failures pass to the caller.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class Composition;
+
+// The days with menus stored for the outlet, as "dd.mm.yyyy", in the order of the days (a text
+// that is no date last).
+QStringList Menu_Stored_Days(qint32 outlet);
+// The names of the menus stored for the day and outlet, in the order they were stored.
+QStringList Menu_Stored_Names(const QDate& day, qint32 outlet);
+// Whether a menu of that name is stored for the day and outlet.
+bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name);
+
+// Whether menu of the composition has something to store: a dish line with product lines.
+bool Menu_Has_Rows(Composition& c, int menu);
+// Stores menu of the composition as the stored menu of the day and outlet, replacing the rows
+// stored under its name, in one transaction: a failure (a base that cannot be written, a
+// value a field cannot take) leaves the stored menu as it was, the current result of
+// connection 1 read again, and passes to the caller. Dish lines without product lines leave
+// no row; an empty number is written as Null.
+void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet);
+// Appends the stored menu to menu of the composition: one dish line for each run of rows, in
+// the order stored, that share the dish's values and register key, so a dish stored twice
+// comes back twice; each dish line with a new slot of Menu_Sostav holding its product lines.
+// Reads no recipe base. Returns how many dish lines were added; more than the keys can number
+// fail with a message and add none.
+int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const QString& name);

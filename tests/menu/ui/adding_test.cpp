@@ -1,0 +1,218 @@
+#include "menu_fixture.h"
+
+#include "core/margin.h"
+#include "core/prices/prices.h"
+#include "menu/ui/frmmenu.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/listview.h"
+#include "recipes/model/composition.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using menutest::MenuWindow;
+using ym::ui::Tree;
+
+namespace {
+
+const QString kSecond = "bbl00010002", kFirst = "bbl00010001", kDrinks = "bbl00010005";
+
+// The mark-up a dish is added with: typed, remembered (shown on selection) or the kind's.
+TEST_F(MenuWindow, AddedDishesTakeTheTypedTheRememberedOrTheKindsMarkup)
+{
+    auto f = open();
+    struct Case {
+        const char* dish;
+        const char* typed; // nullptr: as the selection showed it
+        int menu;
+        double markup;
+    };
+    const Case cases[] = {
+        {"Бефстроганов", nullptr, 2, 30},      // remembered 30
+        {"Гуляш из говядины", nullptr, 2, 25}, // none remembered: the lunch's 25
+        {"Гуляш из говядины", "12,5", 1, 12.5},
+        {"Гуляш из говядины", "0", 1, 20},     // 0 leaves the breakfast's 20
+        {"Гуляш из говядины", "1/2", 3, 20},   // no number: the supper's 20
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(added + 1);
+        chooseDish(*f, kSecond, c.dish);
+        if (c.typed)
+            f->tMarg->setText(c.typed);
+        select(f->trvMenu, QString("mmn%1").arg(c.menu, 4, 10, QChar('0')));
+        click(*f, "cmdAdd");
+        ++added;
+        const auto list = Menu_Rations(c.menu).colBludo();
+        const auto line = list->Item(list->Count())->clsProds();
+        EXPECT_EQ(line->FullName(), c.dish);
+        EXPECT_EQ(line->SV(), c.markup);
+        EXPECT_EQ(line->ID(), QString::number(added));
+        // The dish added is shown selected.
+        EXPECT_EQ(Tree::key(f->trvMenu->selected()),
+                  QString("blu%1%2").arg(c.menu, 4, 10, QChar('0')).arg(added, 4, 10, QChar('0')));
+    }
+    EXPECT_FALSE(f->cboReal->isEnabled());
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+
+    // A yield typed is passed as it stands; a rouble mark-up raises the price by its roubles
+    // above the kind's mark-up.
+    chooseDish(*f, kSecond, "Гуляш из говядины");
+    f->tMarg->clear();
+    f->tMargR->setText("5");
+    f->txtOut->setText("150/50");
+    select(f->trvMenu, "mmn0001");
+    click(*f, "cmdAdd");
+    const auto line = Menu_Rations(1).colBludo()->Item(3)->clsProds();
+    EXPECT_EQ(line->out(), "150/50");
+    EXPECT_NEAR(Get_Price_Bludo(6, line->SV()) - Get_Price_Bludo(6, 20), 5, 1e-9);
+
+    // A mark-up below -100 % is refused.
+    f->tMargR->clear();
+    f->tMarg->setText("-150");
+    click(*f, "cmdAdd");
+    EXPECT_EQ(Menu_Sostav.UBound(), 6);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Наценка не может быть меньше -100 %.");
+}
+
+TEST_F(MenuWindow, AddingNeedsATargetAndReadsTheDishFromItsOwnBase)
+{
+    auto f = open();
+    // Nothing chosen in the recipe tree: nothing added, nothing said, the outlet free.
+    f->trvBl->select(nullptr);
+    select(f->trvMenu, "mmn0001");
+    click(*f, "cmdAdd");
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+    EXPECT_TRUE(f->cboReal->isEnabled());
+    // No insertion point.
+    chooseDish(*f, kFirst, "Щи из свежей капусты с картофелем");
+    f->trvMenu->select(nullptr);
+    click(*f, "cmdAdd");
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Необходимо выделить область вставки");
+
+    // The school base's collection of the same name browsed last: the main base's soup is read
+    // from the main base still (13 product rows; the school's has 8).
+    const QString schoolSoup = "blu00010002_school_2026.mdb";
+    Tree::setExpanded(f->trvBl->node("dbb_school_2026.mdb"), true);
+    chooseDish(*f, "bbl00010001_school_2026.mdb", "Щи из свежей капусты с картофелем");
+    chooseDish(*f, kFirst, "Щи из свежей капусты с картофелем");
+    choose(*f, schoolSoup);
+    chooseDish(*f, kFirst, "Щи из свежей капусты с картофелем");
+    select(f->trvMenu, "mmn0002");
+    click(*f, "cmdAdd");
+    choose(*f, schoolSoup);
+    click(*f, "cmdAdd");
+    ASSERT_EQ(Menu_Sostav.UBound(), 2);
+    EXPECT_EQ(Menu_Sostav(1).Count(), 13);
+    EXPECT_EQ(Menu_Sostav(2).Count(), 8);
+    // Both come from collections named "Первые блюда", yet each keeps its own product lines.
+    EXPECT_EQ(keys(f->trvMenu, "smn"), (QStringList{"smn00020001"}));
+    EXPECT_EQ(Tree::childCount(f->trvMenu->node("blu00020002")), 8);
+}
+
+TEST_F(MenuWindow, ACollectionAddsEveryDishAndTheTreeOnce)
+{
+    auto f = open();
+    select(f->trvBl, kDrinks); // never opened: its dishes are listed first
+    select(f->trvMenu, "mmn0003");
+    click(*f, "cmdAdd");
+    EXPECT_EQ(lines(3).size(), 5);
+    EXPECT_EQ(keys(f->trvMenu, "blu"),
+              (QStringList{"blu00030001", "blu00030002", "blu00030003", "blu00030004", "blu00030005"}));
+    EXPECT_EQ(Tree::key(f->trvBl->selected()), kDrinks);
+    EXPECT_EQ(Tree::key(f->trvMenu->selected()), "blu00030005");
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+TEST_F(MenuWindow, MarkupsTypedAreRememberedWhenTheBoxIsLeft)
+{
+    auto f = open();
+    chooseDish(*f, kSecond, "Гуляш из говядины");
+    EXPECT_EQ(f->tMarg->text(), "0");
+    f->tMarg->setFocus();
+    f->tMarg->setText("17,5");
+    f->tMargR->setFocus();
+    f->tMargR->setText("1/2"); // no number: nothing stored
+    f->trvBl->setFocus();
+    EXPECT_EQ(Get_Margin("Гуляш из говядины", "Вторые блюда", ""), 17.5);
+    EXPECT_EQ(Get_Margin_R("Гуляш из говядины", "Вторые блюда", ""), 0);
+    // The school base's soup keeps its own, by base.
+    Tree::setExpanded(f->trvBl->node("dbb_school_2026.mdb"), true);
+    chooseDish(*f, "bbl00010001_school_2026.mdb", "Щи из свежей капусты с картофелем");
+    EXPECT_EQ(f->tMarg->text(), "10");
+    // A collection selected keeps the boxes.
+    choose(*f, kDrinks);
+    EXPECT_EQ(f->tMarg->text(), "10");
+}
+
+TEST_F(MenuWindow, PortionsAreAskedPerDishOrPerMenu)
+{
+    auto f = open();
+    add(*f, "Омлет натуральный", "bl_second", 1);
+    add(*f, "Чай с сахаром", "bl_drink", 1);
+    add(*f, "Борщ с капустой и картофелем", "bl_first", 2);
+    f->tsMenu->setCurrentIndex(1);
+    ym::ui::ListView* l = f->lProds;
+    ASSERT_EQ(l->rows(), 5);
+    EXPECT_EQ(l->rowKey(1), "mn1");
+    EXPECT_EQ(l->rowKey(5), "bl2_1");
+    EXPECT_EQ(l->text(3, 1), "Чай с сахаром");
+
+    struct Case {
+        int row;
+        std::optional<QString> answer;
+        QStringList counts; // of rows 2, 3 and 5
+        bool message;
+    };
+    const Case cases[] = {
+        {1, QString("2"), {"2", "2", ""}, false},
+        {3, QString("1,5"), {"2", "1,5", ""}, false},
+        {3, std::nullopt, {"2", "1,5", ""}, false}, // cancelled: unchanged
+        {5, QString("0"), {"2", "1,5", ""}, true},
+        {5, QString("много"), {"2", "1,5", ""}, true},
+        {4, QString("3"), {"2", "1,5", "3"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        dlg->clear();
+        l->setSelected(c.row, true);
+        dlg->queueInput(c.answer);
+        f->lProds_DblClick();
+        EXPECT_EQ((QStringList{l->text(2, 2), l->text(3, 2), l->text(5, 2)}), c.counts);
+        EXPECT_EQ(dlg->boxes().size(), c.message ? 2 : 1);
+        EXPECT_EQ(dlg->boxes().first().text, "Введите количество порций:");
+    }
+    EXPECT_EQ(lines(1), (QStringList{"1 Омлет натуральный 0 2", "2 Чай с сахаром 0 1,5"}));
+    EXPECT_EQ(lines(2), (QStringList{"3 Борщ с капустой и картофелем 0 3"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuWindow, EnterLeadsFromTheTreeThroughTheBoxesToTheAdd)
+{
+    auto f = open();
+    chooseDish(*f, kSecond, "Гуляш из говядины");
+    select(f->trvMenu, "mmn0001");
+    f->trvBl->setFocus();
+    QTest::keyClick(f->trvBl->widget(), Qt::Key_Return);
+    EXPECT_TRUE(f->txtOut->hasFocus());
+    QTest::keyClicks(f->txtOut, "1a2.0");
+    EXPECT_EQ(f->txtOut->text(), "120"); // letters and the point do not pass
+    QTest::keyClick(f->txtOut, Qt::Key_Return);
+    EXPECT_TRUE(f->tMarg->hasFocus());
+    QTest::keyClick(f->tMarg, Qt::Key_Return);
+    EXPECT_TRUE(f->tMargR->hasFocus());
+    QTest::keyClick(f->tMargR, Qt::Key_Return);
+    EXPECT_TRUE(f->trvBl->widget()->hasFocus());
+    EXPECT_EQ(lines(1), (QStringList{"1 Гуляш из говядины 20 "}));
+    EXPECT_EQ(Menu_Rations(1).colBludo()->Item(1)->clsProds()->out(), "120");
+}
+
+} // namespace
