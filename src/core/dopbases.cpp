@@ -220,6 +220,13 @@ bool Dop_Switch(Dop_Kind kind, const QString& name)
     return true;
 }
 
+QString Dop_Failure_Text(Dop_Kind kind, const QString& name, const ym::VbError& e)
+{
+    const QString file = name.isEmpty() ? Dop_Standard_File(kind) : Dop_File_Of(kind, name);
+    return QStringLiteral("Не удалось подключиться к базе ") + Base_File_Path(file) + QLatin1Char('\r') +
+           Db_Failure_Text(e) + QStringLiteral("\rПодключение осталось прежним: ") + Dop_Current(kind);
+}
+
 bool Set_Standard_Calc_Base()
 {
     return Dop_Switch(Dop_Kind::Calc, QString());

@@ -8,6 +8,10 @@
 #include <QVector>
 #include <functional>
 
+namespace ym {
+class VbError;
+}
+
 enum class Dop_Kind { Bl, Prod, Calc };
 
 // The standard file of the kind, as its setting defaults to it.
@@ -42,6 +46,10 @@ QVector<Dop_Base_Item> Dop_Base_Items(Dop_Kind kind);
 // the windows are told. A failure throws VbError (its text for a box: Db_Failure_Text) naming
 // the file and what is wrong with it, and changes nothing.
 bool Dop_Switch(Dop_Kind kind, const QString& name);
+
+// The text of a box for a failed switch to the base named name (empty: the standard base): the
+// file, what is wrong with it, and the base that stays in use.
+QString Dop_Failure_Text(Dop_Kind kind, const QString& name, const ym::VbError& e);
 
 // The costing-base popup's switches (failures as Dop_Switch).
 bool Set_Standard_Calc_Base();

@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/popup.h"
 #include "platform/values/values.h"
@@ -58,9 +59,13 @@ void Load_Menu_BasePr(ym::ui::Popup& popup, QWidget* owner)
     Fill_Base_Popup(Dop_Kind::Prod, popup, owner);
 }
 
-bool Set_Base_Of_Item(Dop_Kind kind, const ym::ui::Popup& popup, int index)
+bool Set_Base_Of_Item(Dop_Kind kind, const ym::ui::Popup& popup, int index, const QString& title)
 {
-    if (popup.key(index) == QLatin1String("mn1"))
-        return Dop_Switch(kind, QString());
-    return Dop_Switch(kind, popup.caption(index));
+    const QString name = popup.key(index) == QLatin1String("mn1") ? QString() : popup.caption(index);
+    try {
+        return Dop_Switch(kind, name);
+    } catch (const ym::VbError& e) {
+        ym::ui::MsgBox(Dop_Failure_Text(kind, name, e), ym::ui::vbExclamation, title);
+        return false;
+    }
 }

@@ -1,6 +1,5 @@
 #include "products/ui/fdopbases.h"
 
-#include "core/dbconn.h"
 #include "core/entry.h"
 #include "core/errbox.h"
 #include "core/globals.h"
@@ -120,16 +119,12 @@ void fDopBase::cInst_Click()
             return;
         }
         const QString name = row == 0 ? QString() : lBases->currentItem()->text();
-        const QString file = row == 0 ? Dop_Standard_File(m_kind) : Dop_File_Of(m_kind, name);
         bool switched = false;
         try {
             switched = Dop_Switch(m_kind, name);
         } catch (const ym::VbError& e) {
             Mouse_Wait(true);
-            ym::ui::MsgBox(QStringLiteral("Не удалось подключиться к базе ") + Base_File_Path(file) + QLatin1Char('\r') +
-                               Db_Failure_Text(e) + QStringLiteral("\rПодключение осталось прежним: ") +
-                               Dop_Current(m_kind),
-                           ym::ui::vbExclamation, windowTitle());
+            ym::ui::MsgBox(Dop_Failure_Text(m_kind, name, e), ym::ui::vbExclamation, windowTitle());
             return;
         }
         Mouse_Wait(true);

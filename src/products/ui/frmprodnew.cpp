@@ -1,6 +1,5 @@
 #include "products/ui/frmprodnew.h"
 
-#include "core/dbconn.h"
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/registry.h"
@@ -579,16 +578,8 @@ void frmProdNew::lProds_Popup(const QPoint& pos)
         const int chosen = p.showAt(pos);
         if (chosen < 1)
             return;
-        try {
-            // The window shows the new base's products when it is told of the switch.
-            Set_Base_Of_Item(Dop_Kind::Prod, p, chosen);
-        } catch (const ym::VbError& e) {
-            const QString file = p.key(chosen) == QLatin1String("mn1") ? QStringLiteral("стандартная база")
-                                                                       : Path_DopBP + QLatin1Char('/') + p.caption(chosen);
-            ym::ui::MsgBox(QStringLiteral("Не удалось открыть базу продуктов ") + file + QStringLiteral("\rв папке ") +
-                               Path_Bases + QLatin1Char('/') + Path_DB + QStringLiteral("\r") + Db_Failure_Text(e),
-                           ym::ui::vbExclamation, Prod_Section);
-        }
+        // The window shows the new base's products when it is told of the switch.
+        Set_Base_Of_Item(Dop_Kind::Prod, p, chosen, Prod_Section);
     });
 }
 

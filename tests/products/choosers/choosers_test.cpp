@@ -254,19 +254,19 @@ TEST_F(Choosers, ThePopupsTickTheBaseInUseAndSwitch)
     EXPECT_TRUE(p.officeXP());
     EXPECT_FALSE(p.gradientHighlight());
 
-    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 3));
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 3, "Меню"));
     EXPECT_EQ(File_Calc, "dop_calc/kafe.mdb");
     EXPECT_EQ(Opt_Get(opt::dbWS), "dop_calc/kafe.mdb");
     EXPECT_EQ(frame->windowTitle(), "Сметрия [dop_calc/kafe.mdb]");
     Fill_Popup_Bases(p, owner);
     EXPECT_EQ(shown(p), (QStringList{"&(Стандартная) mn1 1", "bar.mdb mn2 2", "*kafe.mdb mn3 3"}));
-    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 1));
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Calc, p, 1, "Меню"));
     EXPECT_EQ(Opt_Get(opt::dbWS, "deleted"), "deleted");
     EXPECT_EQ(static_cast<Watcher*>(owner)->told, (QStringList{"2 dop_calc/kafe.mdb", "2 db101.mdb"}));
 
     Load_Menu_BasePr(p, owner);
     EXPECT_EQ(shown(p), (QStringList{"*&(Стандартная) mn1 1", "opt.mdb mn2 2"}));
-    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Prod, p, 2));
+    ASSERT_TRUE(Set_Base_Of_Item(Dop_Kind::Prod, p, 2, "Меню"));
     Load_Menu_BasePr(p, owner);
     EXPECT_EQ(shown(p), (QStringList{"&(Стандартная) mn1 1", "*opt.mdb mn2 2"}));
     EXPECT_TRUE(dlg->boxes().isEmpty());
