@@ -5,6 +5,7 @@
 // dates above, the yield and mark-up boxes below. The window works on the program's
 // composition (Program_Composition) and rebuilds the composed-menu tree from it after every
 // change; other windows drive it through the public operations.
+#include "core/dopbases.h"
 #include "documents/docbase.h"
 #include "platform/ui/tree.h"
 
@@ -144,6 +145,10 @@ public:
 
     // After the costing base was switched: its outlets and stored dates, an empty composition.
     void Calc_Base_Switched();
+    // The costing-base popup of "...": the standard base and the additional ones, the one in use
+    // ticked; a choice switches to that base.
+    void cBaseCalc_MouseUp(const QPoint& pos);
+    void cPCalcs_Click(int ItemNumber);
 
     // --- Places for the popups and the composed-menu tree's keys and mouse (built later).
     void Load_Menu_Menu();
@@ -201,6 +206,11 @@ private:
     void buildControls();
     void cboReal_Click();
     void cBaseCalc_Click();
+    // Before another costing base is used: unsaved dishes are saved or dropped as the user says,
+    // unless the chooser opened from this window stands in for it (its question was asked then).
+    bool Bases_May_Switch(Dop_Kind kind);
+    // After a switch made anywhere: the window shows the new base's data.
+    void Bases_Switched(Dop_Kind kind);
     void trvBl_KeyDown(QKeyEvent* e);
     void Find_In_Tree();
     bool Find_Sibling(bool down);
@@ -219,6 +229,7 @@ private:
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
     int m_bulk = 0; // collections being added: one rebuild after the outermost
+    Bases_Watch m_bases;
 };
 
 // Registers the window with the main window's command "Menu" (F5).
