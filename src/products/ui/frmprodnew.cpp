@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/mdimain.h"
+#include "core/ui/popuplook.h"
 #include "core/ui/qtentry.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
@@ -264,15 +265,7 @@ void frmProdNew::closeEvent(QCloseEvent* event)
 
 void frmProdNew::Popup_Style(Popup* p) const
 {
-    auto on = [](const QString& key) {
-        try {
-            return ym::cbool(Prod_Setting(key, QStringLiteral("False")));
-        } catch (const ym::VbError&) {
-            return false;
-        }
-    };
-    p->setOfficeXP(on(QStringLiteral("Popup_Meh_XP")));
-    p->setGradientHighlight(on(QStringLiteral("Popup_Meh_GradientHighlight")));
+    Popup_Look(*p, Prod_Section);
 }
 
 void frmProdNew::Load_Menu_Form()
