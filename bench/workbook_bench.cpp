@@ -6,6 +6,7 @@
 // Second, a purchase order grown one inserted row at a time, as the document does, for 110, 1,100
 // and 11,000 product rows, against libxlsxwriter writing the same finished sheet row by row. The
 // goal: linear growth, 11,000 rows at most 12 times the time of 1,100.
+#include "gen/lxw.h"
 #include "platform/excel/excel.h"
 
 #include <QDir>
@@ -14,14 +15,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -66,47 +65,9 @@ void writeOurs(const QString& path)
     app->Quit();
 }
 
-// libxlsxwriter, loaded at run time so the benchmark needs no link setting of its own.
-struct Lxw {
-    decltype(&workbook_new) newBook;
-    decltype(&workbook_add_worksheet) addSheet;
-    decltype(&workbook_add_format) addFormat;
-    decltype(&format_set_bold) setBold;
-    decltype(&format_set_italic) setItalic;
-    decltype(&format_set_num_format) setNumFormat;
-    decltype(&worksheet_write_number) writeNumber;
-    decltype(&worksheet_write_string) writeString;
-    decltype(&worksheet_write_formula) writeFormula;
-    decltype(&format_set_bottom) setBottom;
-    decltype(&worksheet_set_row_opt) setRowOpt;
-    decltype(&workbook_close) close;
-    bool ok = false;
-
-    Lxw()
-    {
-        void* h = dlopen("libxlsxwriter.so.4", RTLD_NOW);
-        if (!h)
-            h = dlopen("libxlsxwriter.so", RTLD_NOW);
-        if (!h)
-            return;
-        auto get = [&](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
-            return f != nullptr;
-        };
-        ok = get(newBook, "workbook_new") && get(addSheet, "workbook_add_worksheet") &&
-             get(addFormat, "workbook_add_format") && get(setBold, "format_set_bold") &&
-             get(setItalic, "format_set_italic") && get(setNumFormat, "format_set_num_format") &&
-             get(writeNumber, "worksheet_write_number") && get(writeString, "worksheet_write_string") &&
-             get(writeFormula, "worksheet_write_formula") && get(setBottom, "format_set_bottom") &&
-             get(setRowOpt, "worksheet_set_row_opt") && get(close, "workbook_close");
-    }
-};
-
-const Lxw& lxw()
-{
-    static Lxw l;
-    return l;
-}
+// libxlsxwriter, loaded at run time (bench/gen).
+using ym::bench::Lxw;
+using ym::bench::lxw;
 
 void writeLxw(const std::string& path)
 {

@@ -3,6 +3,9 @@
 INSERT INTO dt010 ("Код", "Имя", "Имя2", Out, l72)
 SELECT code, sn, fn, out_pct, 0 FROM prod ORDER BY code;
 
+-- Coriander is new in the catalogue: its price row is there, its price is not (price 0).
+INSERT INTO dt010 ("Код", "Имя", "Имя2", Out, l72) VALUES (50, 'Кинза', 'Кинза свежая (зелень)', 75, 0);
+
 -- Potatoes are seasonal: the twelve fields hold the per cent kept in each month.
 UPDATE dt010 SET l72 = 1,
   "Потери1"  = (SELECT pct FROM season WHERE code = 1 AND month = 1),

@@ -19,7 +19,8 @@ INSERT INTO outlet VALUES
 INSERT INTO price_date VALUES ('2026-12-01 00:00:00');
 
 -- Purchase prices of December 2026, roubles per unit. Milk comes from two dairies,
--- so it has no single price; drinking water has no price row at all.
+-- so it has no single price; drinking water has no price row at all; coriander's price is
+-- not entered yet (0).
 INSERT INTO price (code, supplier, unit, price, nac) VALUES
  ( 1, 2, 1,   38, 0), ( 2, 2, 1,   32, 0), ( 3, 2, 1,   35, 0), ( 4, 2, 1,   40, 0),
  ( 5, 2, 1,   34, 0), ( 6, 1, 1,  210, 5), ( 7, 1, 1,  320, 5), ( 8, 4, 1,  720, 0),
@@ -31,7 +32,8 @@ INSERT INTO price (code, supplier, unit, price, nac) VALUES
  (28, 1, 1,   25, 5), (29, 1, 1, 1200, 5), (30, 2, 1,  220, 0), (31, 2, 1,  140, 0),
  (32, 1, 1,  380, 5), (33, 1, 1,  900, 5), (34, 2, 1,  350, 0), (35, 2, 1,  600, 0),
  (36, 1, 1,  900, 5), (37, 1, 1, 1500, 5), (38, 1, 1,   80, 5), (39, 3, 1,  900, 0),
- (40, 1, 1,  150, 5), (41, 1, 1,   95, 5);
+ (40, 1, 1,  150, 5), (41, 1, 1,   95, 5),
+ (50, 2, 1,    0, 0);
 
 -- The café adds to meat and fish, the snack bar to sugar and tea, the canteen to potatoes.
 INSERT INTO rule VALUES

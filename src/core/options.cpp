@@ -4,6 +4,7 @@
 #include "platform/values/values.h"
 
 #include <algorithm>
+#include <cmath>
 
 QString Opt_Get(const Option& o)
 {
@@ -87,6 +88,14 @@ bool Opt_On(const Option& o)
 {
     const std::optional<double> v = Opt_Number(o);
     return v && ym::roundEven(*v) == 1;
+}
+
+int Opt_Whole(const Option& o)
+{
+    const std::optional<double> v = Opt_Number(o);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 2e9)
+        return 0;
+    return int(ym::roundEven(*v));
 }
 
 double Get_GlobalNac()

@@ -104,6 +104,46 @@ inline constexpr Option bShowSumECInTemplate{Sec_Calc, "bShowSumECInTemplate", "
 inline constexpr Option bHideNameMenuInTemplate{Sec_Calc, "bHideNameMenuInTemplate", "0"};
 inline constexpr Option bAddStr{Sec_Calc, "bAddStr", "0"};
 inline constexpr Option bHideNullProds{Sec_Calc, "bHideNullProds", "0"};
+// Section "Calc": the costing card's cells (addresses), rows and columns (numbers; "lPrice" and
+// "lSumm" letters), its start total, and whether it shows the netto of a portion.
+inline constexpr Option sNameOrg{Sec_Calc, "sNameOrg", "D1"};
+inline constexpr Option sNamePOP{Sec_Calc, "sNamePOP", "D2"};
+inline constexpr Option sTitleCard{Sec_Calc, "sTitleCard", "A3"};
+inline constexpr Option sTitle{Sec_Calc, "sTitle", "КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № "};
+inline constexpr Option sNameCard{Sec_Calc, "sNameCard", "F4"};
+inline constexpr Option sRask{Sec_Calc, "sRask", "M4"};
+inline constexpr Option sDay{Sec_Calc, "sDay", "C5"};
+inline constexpr Option sMonth{Sec_Calc, "sMonth", "E5"};
+inline constexpr Option sYear{Sec_Calc, "sYear", "H5"};
+inline constexpr Option sNumCard{Sec_Calc, "sNumCard", "L3"};
+inline constexpr Option sNumCalc{Sec_Calc, "sNumCalc", "L3"};
+inline constexpr Option sDateStamp{Sec_Calc, "sDateStamp", "L5"};
+inline constexpr Option lFSTr{Sec_Calc, "lFSTr", "7"};
+inline constexpr Option lNum{Sec_Calc, "lNum", "1"};
+inline constexpr Option lName{Sec_Calc, "lName", "2"};
+inline constexpr Option lNorm{Sec_Calc, "lNorm", "9"};
+inline constexpr Option lNetto{Sec_Calc, "lNetto", "11"};
+inline constexpr Option lPrice{Sec_Calc, "lPrice", "J"};
+inline constexpr Option lSumm{Sec_Calc, "lSumm", "L"};
+inline constexpr Option dSumm{Sec_Calc, "dSumm", "0"};
+inline constexpr Option NotShowNettoInCalcCard{Sec_Calc, "NotShowNettoInCalcCard", "1"};
+inline constexpr Option Nac{Sec_Calc, "Nac", "Наценка"};
+// Section "Calc": the menu document's texts and switches.
+inline constexpr Option sStrForPrice{Sec_Calc, "sStrForPrice", ""};
+inline constexpr Option RoundPriceMenu{Sec_Calc, "RoundPriceMenu", "0.00"};
+inline constexpr Option MergeCellDate{Sec_Calc, "MergeCellDate", "1"};
+inline constexpr Option sCellForReal{Sec_Calc, "sCellForReal", "B7"};
+inline constexpr Option bBoldForTitleMenu{Sec_Calc, "bBoldForTitleMenu", "0"};
+inline constexpr Option bUndLineShowSumECInTemplate{Sec_Calc, "bUndLineShowSumECInTemplate", "0"};
+inline constexpr Option bAddSpaceAfterMenu{Sec_Calc, "bAddSpaceAfterMenu", "0"};
+inline constexpr Option bUseLineForMenu{Sec_Calc, "bUseLineForMenu", "0"};
+// Section "Calc": the purchase order's subtotal caption.
+inline constexpr Option sTitleSumdiNar{Sec_Calc, "sTitleSumdiNar", "Итого:"};
+// Section "Documents\TTK": the order of a dish's product list.
+inline constexpr Option bSortProd{Sec_TTK, "bSortProd", "0"};
+inline constexpr Option bSortProdBrutto{Sec_TTK, "bSortProdBrutto", "0"};
+// Section "ШаблонМеню": the menu document's totals label.
+inline constexpr Option ItogForMenuStr{Sec_MenuTpl, "ItogForMenuStr", "ИТОГО:"};
 // Section "Calc": the older list of menu kinds, one name a key, "Menu1" .. "Menu100".
 inline constexpr Numbered_Option MenuN{Sec_Calc, "Menu", 100};
 // Section "ШаблонМеню": the menu document's layout.
@@ -137,6 +177,9 @@ std::optional<double> Opt_Number(const Option& o);
 int Opt_Int(const Option& o);
 // A switch: on when the stored text, as a whole number, is 1; a text that is no number is off.
 bool Opt_On(const Option& o);
+// The stored text as a whole number (halves to even); 0 for an empty text or one that is no
+// number, so that a damaged setting reads as off.
+int Opt_Whole(const Option& o);
 
 // The global mark-up in per cent ("GlobalNac"): 0 for an empty text, 13 for no number.
 double Get_GlobalNac();

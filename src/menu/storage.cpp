@@ -16,11 +16,28 @@
 
 namespace {
 
-const QString kKey = QStringLiteral(" WHERE ID_Real = ? AND Date = ? AND NameMenu = ?");
-
 QString dayText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The rows of the stored menus of a day (and outlet, and name): the day through the key index of
+// the dates, so that a day's menu is found as fast among the menus of years as among a few.
+ym::db::KeyMatch dayMatch(const QDate& day)
+{
+    return ym::db::keyMatch(QStringLiteral("Date"), dayText(day));
+}
+
+struct StoredKey {
+    QString sql; // " WHERE ..."
+    QVariantList params;
+};
+
+StoredKey storedKey(qint32 outlet, const QDate& day, const QString& name)
+{
+    const ym::db::KeyMatch date = dayMatch(day);
+    return {QStringLiteral(" WHERE ") + date.sql + QStringLiteral(" AND ID_Real = ? AND NameMenu = ?"),
+            date.params + QVariantList{outlet, name}};
 }
 
 // The stored-menu table of connection 1, checked and quoted; 3078 when the base has none.
@@ -30,7 +47,9 @@ QString menuTable()
     ym::db::Database* db = Base_Db();
     if (!db)
         ym::raise(ym::db::errCannotOpen, QStringLiteral("Нет подключения к базе калькуляций."));
-    return ym::db::quoteIdentifier(db->checkedTable(Tb_Menu));
+    const QString table = db->checkedTable(Tb_Menu);
+    db->ensureKeyIndex(table, QStringLiteral("Date"));
+    return ym::db::quoteIdentifier(table);
 }
 
 // A whole number kept as text (a card or costing number): Null when it is empty.
@@ -93,10 +112,11 @@ QStringList Menu_Stored_Days(qint32 outlet)
 
 QStringList Menu_Stored_Names(const QDate& day, qint32 outlet)
 {
+    const ym::db::KeyMatch date = dayMatch(day);
     const Rec_Rows q = Rec_Read(QStringLiteral("SELECT NameMenu, MIN(ID) AS first FROM ") + menuTable() +
-                                    QStringLiteral(" WHERE Date = ? AND ID_Real = ? AND NameMenu IS NOT NULL"
-                                                   " GROUP BY NameMenu ORDER BY first"),
-                                {dayText(day), outlet});
+                                    QStringLiteral(" WHERE ") + date.sql +
+                                    QStringLiteral(" AND ID_Real = ? AND NameMenu IS NOT NULL GROUP BY NameMenu ORDER BY first"),
+                                date.params + QVariantList{outlet});
     QStringList names;
     for (int i = 0; i < q.count(); ++i)
         names.append(q.field(i, "NameMenu").text());
@@ -105,8 +125,9 @@ QStringList Menu_Stored_Names(const QDate& day, qint32 outlet)
 
 bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name)
 {
-    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT ID FROM ") + menuTable() + kKey + QStringLiteral(" LIMIT 1"),
-                                {outlet, dayText(day), name});
+    const QString table = menuTable();
+    const StoredKey key = storedKey(outlet, day, name);
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT ID FROM ") + table + key.sql + QStringLiteral(" LIMIT 1"), key.params);
     return q.count() > 0;
 }
 
@@ -125,8 +146,10 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
 {
     const QString table = menuTable();
     ym::db::Database* db = Base_Db();
-    const QVariantList key{outlet, dayText(day), Menu_Name(c, menu)};
-    const QString stored = QStringLiteral("SELECT * FROM ") + table + kKey;
+    const QString name = Menu_Name(c, menu);
+    const StoredKey where = storedKey(outlet, day, name);
+    const QVariantList& key = where.params;
+    const QString stored = QStringLiteral("SELECT * FROM ") + table + where.sql;
     // A field write that fails ends the save; its box has said which field.
     const auto set = [](const char* field, const QVariant& value) {
         if (!Fld_Set(QString::fromUtf8(field), value))
@@ -142,7 +165,7 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
     };
     try {
         db->transaction([&] {
-            db->execute(QStringLiteral("DELETE FROM ") + table + kKey, key);
+            db->execute(QStringLiteral("DELETE FROM ") + table + where.sql, key);
             Rec_Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 0")); // the rows to add to
             // The optional fields are written where the table has them.
             const auto has = [](const char* field) { return flExist(QString::fromUtf8(field)); };
@@ -181,11 +204,11 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
                     set("SN", p.ShortName());
                     set("FN", p.FullName());
                     set("BaseName", p.ID());
-                    set("Date", key[1]);
+                    set("Date", dayText(day));
                     set("ID_Real", outlet);
                     if (number)
                         set("Code_Dish", dish.ID_Price());
-                    set("NameMenu", key[2]);
+                    set("NameMenu", name);
                     if (reg)
                         set("Реестр_Код", p.ID_MB() != 0 ? QVariant(p.ID_MB()) : QVariant());
                     if (card)
@@ -205,8 +228,9 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
 
 int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const QString& name)
 {
-    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT * FROM ") + menuTable() + kKey + QStringLiteral(" ORDER BY ID"),
-                                {outlet, dayText(day), name});
+    const QString table = menuTable();
+    const StoredKey key = storedKey(outlet, day, name);
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT * FROM ") + table + key.sql + QStringLiteral(" ORDER BY ID"), key.params);
     // The runs of rows, each one dish line, first.
     QList<int> starts;
     for (int i = 0; i < q.count(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // The product base in use: the standard file or one of the additional product bases kept in the
-// folder Path_DopBP below the base folder, as the product window offers them.
+// folder Path_DopBP below the base folder (the additional bases of core/dopbases.h).
 #include <QString>
 #include <QVector>
 
@@ -12,9 +12,8 @@ struct Prod_Base_Item {
 // The standard base, then each .mdb file of the additional folder by name.
 QVector<Prod_Base_Item> Prod_Base_Items();
 
-// Reopen connection 2 on the standard file, or on the named file of the additional folder, and
-// then remember the choice (File_Prod and "dbProd" of "Prod"). A file that cannot be opened
-// fails before anything changes: the connection, File_Prod and the setting stay as they were.
+// Switch the product base to the standard file, or to the named file of the additional folder,
+// as Dop_Switch does: a file that cannot serve fails before anything changes.
 void Set_Std_Prod_Base();
 void Set_Dop_Prod_Base(const QString& fileName);
 // The choice an item stands for.

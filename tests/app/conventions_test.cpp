@@ -1,18 +1,22 @@
 // The desktop conventions every window of the program keeps: access letters that leave the main
 // menu's letters alone, Ctrl+F4 and Esc closing, dialog-like children shown with their frame.
 #include "app/windows.h"
+#include "core/dopbases.h"
 #include "core/startup.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
+#include "platform/ui/tree.h"
 #include "support/db_fixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -179,6 +183,38 @@ TEST_F(Program, ASubmenuWhoseItemsAreAllDisabledIsDisabled)
     for (QAction* a : dop->menu()->actions())
         anyItem = anyItem || a->isEnabled();
     EXPECT_EQ(dop->isEnabled(), anyItem);
+}
+
+// Every open window shows the base switched to, active or not, so that no command of it reaches
+// a row of the old one.
+TEST_F(Program, OpenWindowsFollowASwitchedBase)
+{
+    QApplication::setActiveWindow(frame);
+    for (const char* c : {"real", "Menu_Rename", "mnuCalcMini"})
+        ASSERT_TRUE(frame->Run_Command(c)) << c;
+    const auto lines = [&](const char* command, const char* list) {
+        QStringList out;
+        QWidget* w = frame->Window_Of(command);
+        if (auto* l = w->findChild<QListWidget*>(list))
+            for (int i = 0; i < l->count(); ++i)
+                out << l->item(i)->text();
+        if (auto* box = w->findChild<QComboBox*>(list))
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+        return out;
+    };
+    ASSERT_TRUE(Set_Dop_Calc_Base("kafe.mdb"));
+    EXPECT_EQ(frame->windowTitle(), "Сметрия [dop_calc/kafe.mdb]");
+    EXPECT_EQ(lines("real", "lReal"), (QStringList{"Кафе «Уют» (зал)", "Летняя веранда"}));
+    EXPECT_EQ(lines("Menu_Rename", "lReal"), (QStringList{"Бизнес-ланч", "Банкет"}));
+    EXPECT_EQ(lines("mnuCalcMini", "cboReal"), (QStringList{"Кафе «Уют» (зал)", "Летняя веранда"}));
+
+    ASSERT_TRUE(Dop_Switch(Dop_Kind::Bl, "school_2026.mdb"));
+    auto* tree = frame->Window_Of("mnuCalcMini")->findChild<ym::ui::Tree*>("tvBases");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(ym::ui::Tree::text(tree->node("lst1")), "Первые блюда");
+    EXPECT_EQ(tree->rootCount(), 2);
+    EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
 } // namespace

@@ -12,7 +12,8 @@ using namespace ym::db;
 
 namespace {
 
-const QString kCalc[] = {QStringLiteral("db101.mdb"), QStringLiteral("dop_calc/kafe.mdb")};
+const QString kCalc[] = {QStringLiteral("db101.mdb"), QStringLiteral("dop_calc/kafe.mdb"),
+                         QStringLiteral("dop_calc/stolovaya_2025.mdb")};
 const QString kProd[] = {QStringLiteral("db011.MDB"), QStringLiteral("dop_bp/opt.mdb")};
 const QString kBl[] = {QStringLiteral("bl_base.mdb"), QStringLiteral("dop_bb/school_2026.mdb")};
 
@@ -215,6 +216,8 @@ TEST(DemoBases, EdgeRowsAreThere)
     EXPECT_EQ(calc->scalar("SELECT count(*) FROM dt102 WHERE ID_Real > 0").toInt() > 0, true);
     EXPECT_EQ(calc->scalar("SELECT Pref FROM dt102 JOIN dt105 ON dt105.ID = dt102.EdI "
                            "WHERE KodProd = 14 AND ID_Sel > 0").toString(), "шт");
+    // A price row whose price is 0, of a product of the product base.
+    EXPECT_EQ(calc->scalar("SELECT count(*) FROM dt102 WHERE ID_Sel > 0 AND Price = 0").toInt(), 1);
     auto prod = openBase(kProd[0]);
     const QStringList priced = texts(calc, "SELECT DISTINCT KodProd FROM dt102 WHERE ID_Sel > 0");
     EXPECT_LT(priced.size(), prod->scalar("SELECT count(*) FROM dt010").toInt());
@@ -276,6 +279,7 @@ TEST(DemoBases, AdditionalBasesDiffer)
         EXPECT_NE(texts(openBase(a), sql), texts(openBase(b), sql)) << sql.toStdString();
     };
     differ(kCalc[0], kCalc[1], "SELECT l1 FROM dt103");
+    differ(kCalc[0], kCalc[2], "SELECT l1 FROM dt103");
     differ(kProd[0], kProd[1], "SELECT \"Имя2\" FROM dt010");
     differ(kBl[0], kBl[1], "SELECT BD_Table FROM Base_ID");
 }

@@ -52,9 +52,14 @@ void PricesBases::SetUp()
     ym::setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0, 0)));
 }
 
+QString PricesBases::costingSchema()
+{
+    return QString::fromUtf8(kCalcSchema);
+}
+
 void PricesBases::makeBases()
 {
-    calcPath = base(QStringLiteral("db101.mdb"), QString::fromUtf8(kCalcSchema));
+    calcPath = base(QStringLiteral("db101.mdb"), costingSchema());
     prodPath = base(QStringLiteral("db011.mdb"), QString::fromUtf8(kProdSchema));
     blPath = base(QStringLiteral("bl_base.mdb"),
                   QStringLiteral("CREATE TABLE Base_ID (BD_Name TEXT COLLATE NOCASE, BD_Table TEXT COLLATE NOCASE);"

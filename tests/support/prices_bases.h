@@ -18,6 +18,8 @@ protected:
     virtual void makeBases();
     // Copies the demo bases of the build into the base folder instead.
     void copyDemoBases();
+    // The small costing base's tables: price rows, outlets, units and the register.
+    static QString costingSchema();
 
     // Runs SQL on the costing, product or recipe base.
     void calc(const QString& sql);

@@ -62,7 +62,10 @@ FactorUnit factorUnit()
 
 } // namespace
 
-fCalcMini::fCalcMini(QWidget* parent) : QWidget(parent)
+fCalcMini::fCalcMini(QWidget* parent)
+    : QWidget(parent), m_bases(nullptr, [this](Dop_Kind) {
+          Run_Guarded(kSection, QStringLiteral("Form_Load"), [this] { Form_Load(); });
+      })
 {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Предварительная сметрия"));

@@ -4,6 +4,7 @@
 // grid lists the dish's raw materials with the norm, price and sum for 100 dishes, then the
 // total, the sale price of one dish, the price with VAT and the yield. The dish is costed into
 // a composition of this window's own, so the menu window's composition is never touched.
+#include "core/dopbases.h"
 #include "recipes/model/composition.h"
 
 #include <QWidget>
@@ -64,6 +65,8 @@ private:
     void fill(const View& view);
 
     Composition m_composition;
+    // Another base: its outlets and collections are shown, a costing of the old ones cleared.
+    Bases_Watch m_bases;
 };
 
 // Registers the window with the main window's command "mnuCalcMini".

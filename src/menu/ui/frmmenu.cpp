@@ -15,6 +15,7 @@
 #include "menu/outlets/outlets.h"
 #include "menu/recipetree.h"
 #include "menu/storage.h"
+#include "products/ui/basepopup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/find.h"
 #include "platform/ui/listview.h"
@@ -80,7 +81,9 @@ ym::ui::ImageSource mainImages()
 
 } // namespace
 
-frmMenu::frmMenu(QWidget* parent) : QWidget(parent)
+frmMenu::frmMenu(QWidget* parent)
+    : QWidget(parent), m_bases([this](Dop_Kind kind) { return Bases_May_Switch(kind); },
+                               [this](Dop_Kind kind) { Bases_Switched(kind); })
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(kTitle);
@@ -235,6 +238,9 @@ void frmMenu::buildControls()
             [this] { guarded("cboReal_Click", [this] { cboReal_Click(); }); });
     connect(cBaseCalc, &QPushButton::clicked, this,
             [this] { guarded("cBaseCalc_Click", [this] { cBaseCalc_Click(); }); });
+    ym::ui::onContextPopup(cBaseCalc, [this](const QPoint& p) {
+        guarded("cBaseCalc_MouseUp", [&] { cBaseCalc_MouseUp(p); });
+    });
     connect(cmdDel, &QPushButton::clicked, this, [this] { guarded("cmdDel_Click", [this] { cmdDel_Click(); }); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded("cmdAdd_Click", [this] { cmdAdd_Click(); }); });
     connect(cmdReadMenu, &QPushButton::clicked, this,
@@ -375,10 +381,46 @@ void frmMenu::cBaseCalc_Click()
 
 void frmMenu::Calc_Base_Switched()
 {
+    // The outlets first: the dates are those of the outlet chosen in the new base.
     Fill_Real_List(cboReal);
+    if (cboReal->currentIndex() < 0)
+        Load_Menu_Dates(); // a base without outlets lists no dates of the old one
     cmdClear_Click(false);
     Prepare_Tree_Menu();
     Mouse_Wait(true);
+}
+
+void frmMenu::cBaseCalc_MouseUp(const QPoint& pos)
+{
+    delete cPCalcs;
+    cPCalcs = new ym::ui::Popup(this);
+    Fill_Popup_Bases(*cPCalcs, cBaseCalc);
+    if (const int chosen = cPCalcs->showAt(pos); chosen > 0)
+        cPCalcs_Click(chosen);
+}
+
+void frmMenu::cPCalcs_Click(int ItemNumber)
+{
+    // The window follows through Bases_Switched; a failure is shown and changes nothing.
+    Set_Base_Of_Item(Dop_Kind::Calc, *cPCalcs, ItemNumber, kTitle);
+    Mouse_Wait(true);
+}
+
+bool frmMenu::Bases_May_Switch(Dop_Kind kind)
+{
+    if (kind != Dop_Kind::Calc || !isVisible())
+        return true;
+    bool may = false;
+    guarded("Bases_May_Switch", [&] { may = Confirm_Replace(); });
+    return may;
+}
+
+void frmMenu::Bases_Switched(Dop_Kind kind)
+{
+    if (kind == Dop_Kind::Calc)
+        guarded("Calc_Base_Switched", [this] { Calc_Base_Switched(); });
+    else if (kind == Dop_Kind::Bl)
+        guarded("Prepare_Tree_Bl", [this] { Prepare_Tree_Bl(); });
 }
 
 // --- Node kinds ------------------------------------------------------------------------------
@@ -1035,22 +1077,36 @@ void frmMenu::cmdReadMenu_Click()
     } else if (outlet >= 0) {
         MenuReadNames(day, outlet);
         const QStringList names = Saved_Menu_Names.value(0).isEmpty() ? QStringList() : Saved_Menu_Names;
-        if (!names.isEmpty() && Confirm_Replace()) {
-            Menu_Reset(Comp(), names);
-            lProds->clear();
-            try {
-                for (int i = 1; i <= names.size(); ++i)
-                    Menu_Load(Comp(), i, day, outlet, names[i - 1]);
-            } catch (const ym::VbError& e) {
-                MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
-            }
-            m_unsaved = false;
-            Generate_Tree_Menu();
-            tsMenu_Click();
-            if (trvMenu->nodeCount() > 0)
-                trvMenu->select(trvMenu->node(1));
-            dtpDate->setDate(day);
-        }
+        if (!names.isEmpty() && Confirm_Replace())
+            Show_Stored_Menus(day, outlet, names);
     }
+    Button();
+}
+
+Menu_Doc_Context frmMenu::Doc_Context() const
+{
+    const Node n = trvMenu->selected();
+    // The box's outlet by the ID its line carries; none chosen gives no outlet name.
+    const QVariant outlet = cboReal->currentIndex() >= 0 ? cboReal->currentData() : QVariant();
+    return {Comp(), n ? ym::ui::Tree::key(n) : QString(), dtpDate->date().startOfDay(),
+            outlet.isValid() ? outlet.toInt() : 0};
+}
+
+void frmMenu::Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names)
+{
+    Menu_Reset(Comp(), names);
+    lProds->clear();
+    try {
+        for (int i = 1; i <= names.size(); ++i)
+            Menu_Load(Comp(), i, day, outlet, names[i - 1]);
+    } catch (const ym::VbError& e) {
+        MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
+    }
+    m_unsaved = false;
+    Generate_Tree_Menu();
+    tsMenu_Click();
+    if (trvMenu->nodeCount() > 0)
+        trvMenu->select(trvMenu->node(1));
+    dtpDate->setDate(day);
     Button();
 }

@@ -5,6 +5,8 @@
 // dates above, the yield and mark-up boxes below. The window works on the program's
 // composition (Program_Composition) and rebuilds the composed-menu tree from it after every
 // change; other windows drive it through the public operations.
+#include "core/dopbases.h"
+#include "documents/docbase.h"
 #include "platform/ui/tree.h"
 
 #include <QHash>
@@ -96,6 +98,12 @@ public:
     void Load_Menu_Dates();
     // Replaces the composition by the menus stored for the chosen day.
     void cmdReadMenu_Click();
+    // What the document commands of the popups act on: the composition, the selected node's
+    // key, the date shown and the outlet chosen (documents/docbase.h).
+    Menu_Doc_Context Doc_Context() const;
+    // Replaces the composition, without asking, by the menus of those names stored for the day
+    // and outlet (the menu for a period loads its runs so); the date shown becomes day.
+    void Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names);
     // The names of the menus stored for the day and outlet, into Saved_Menu_Names.
     void MenuReadNames(const QDate& datDate, qint32 lngKodReal);
     // The index of the menu of that name (letter case aside), or whose node caption it is (the
@@ -138,6 +146,10 @@ public:
 
     // After the costing base was switched: its outlets and stored dates, an empty composition.
     void Calc_Base_Switched();
+    // The costing-base popup of "...": the standard base and the additional ones, the one in use
+    // ticked; a choice switches to that base.
+    void cBaseCalc_MouseUp(const QPoint& pos);
+    void cPCalcs_Click(int ItemNumber);
 
     // --- Popups: each builder makes its popup anew (the composed-menu tree's, the recipe
     // tree's, which is never shown, and the portions list's), with the look of the settings.
@@ -217,6 +229,11 @@ private:
     void buildControls();
     void cboReal_Click();
     void cBaseCalc_Click();
+    // Before another costing base is used: unsaved dishes are saved or dropped as the user says,
+    // unless the chooser opened from this window stands in for it (its question was asked then).
+    bool Bases_May_Switch(Dop_Kind kind);
+    // After a switch made anywhere: the window shows the new base's data.
+    void Bases_Switched(Dop_Kind kind);
     void trvBl_KeyDown(QKeyEvent* e);
     void Find_In_Tree();
     bool Find_Sibling(bool down);
@@ -235,6 +252,7 @@ private:
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
     int m_bulk = 0; // collections being added: one rebuild after the outermost
+    Bases_Watch m_bases;
 };
 
 // Registers the window with the main window's command "Menu" (F5).

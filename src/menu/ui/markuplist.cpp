@@ -5,7 +5,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-frmMarkupList::frmMarkupList(const Design& design, QWidget* parent) : frmNameList(design, parent) {}
+frmMarkupList::frmMarkupList(const Design& design, QWidget* parent)
+    : frmNameList(design, parent), m_bases(nullptr, [this](Dop_Kind kind) {
+          if (kind == Dop_Kind::Calc)
+              guarded(QStringLiteral("Form_Load"), [this] { loadLines(); });
+      })
+{
+}
 
 qint32 frmMarkupList::rowKey(int row) const
 {

@@ -2,6 +2,7 @@
 // A list window over a costing-base table of named rows with a mark-up (outlets, menu kinds):
 // each line carries its row's key, and every command reaches the row by it. The mark-up box
 // shows the selected row's mark-up and stores what is typed when it gives up the focus.
+#include "core/dopbases.h"
 #include "menu/outlets/markups.h"
 #include "menu/ui/namelist.h"
 
@@ -36,4 +37,6 @@ private:
     // A row that another copy of the program deleted meanwhile: said, and the list read again.
     void gone(const QString& line);
     std::optional<qint32> m_shown;
+    // Another costing base: its rows are listed, so no command reaches a row of the old one.
+    Bases_Watch m_bases;
 };

@@ -1026,9 +1026,10 @@ void Workbook::Activate()
 Workbook Workbooks::Open(const QString& fileName, bool editable)
 {
     m_app->check();
-    auto book = detail::readPackage(fileName);
+    const bool asTemplate = isTemplateName(fileName) && !editable;
+    auto book = asTemplate ? detail::readTemplate(fileName) : detail::readPackage(fileName);
     const QFileInfo fi(fileName);
-    if (isTemplateName(fileName) && !editable) {
+    if (asTemplate) {
         book->fromTemplate = true;
         const QString base = fi.completeBaseName();
         const int n = ++m_app->m_counters[base.toLower()];

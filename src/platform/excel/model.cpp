@@ -2,6 +2,7 @@
 
 #include "platform/values/values.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace ym::excel::detail {
@@ -22,16 +23,15 @@ QString sideXml(const char* tag, const Side& s)
            t + u'>';
 }
 
-template <class T, class Key>
-int intern(std::vector<T>& items, QHash<QString, int>& index, const T& item, Key key)
+template <class T>
+int intern(std::vector<T>& items, QHash<T, int>& index, const T& item)
 {
-    const QString k = key(item);
-    auto it = index.constFind(k);
+    auto it = index.constFind(item);
     if (it != index.constEnd())
         return it.value();
     items.push_back(item);
     const int id = int(items.size()) - 1;
-    index.insert(k, id);
+    index.insert(item, id);
     return id;
 }
 
@@ -49,6 +49,27 @@ constexpr Builtin kBuiltins[] = {
 };
 
 } // namespace
+
+size_t qHash(const Side& s, size_t seed)
+{
+    return qHashMulti(seed, s.style, s.color);
+}
+
+size_t qHash(const Font& f, size_t seed)
+{
+    return qHashMulti(seed, f.b, f.i, f.u, f.sz, f.rest);
+}
+
+size_t qHash(const Border& b, size_t seed)
+{
+    return qHashMulti(seed, b.left, b.right, b.top, b.bottom, b.attrs, b.tail);
+}
+
+size_t qHash(const Xf& x, size_t seed)
+{
+    return qHashMulti(seed, x.numFmt, x.font, x.fill, x.border, x.xfId, x.horizontal, x.vertical, x.wrap, x.alignRest,
+                      x.protection, x.quotePrefix);
+}
 
 QString Font::xml() const
 {
@@ -119,33 +140,33 @@ void Styles::reindex()
     fillIndex.clear();
     // The first of equal entries is the one reused.
     for (int i = int(fonts.size()) - 1; i >= 0; --i)
-        fontIndex.insert(fonts[i].xml(), i);
+        fontIndex.insert(fonts[i], i);
     for (int i = int(borders.size()) - 1; i >= 0; --i)
-        borderIndex.insert(borders[i].xml(), i);
+        borderIndex.insert(borders[i], i);
     for (int i = int(xfs.size()) - 1; i >= 0; --i)
-        xfIndex.insert(xfs[i].xml(), i);
+        xfIndex.insert(xfs[i], i);
     for (int i = int(fills.size()) - 1; i >= 0; --i)
         fillIndex.insert(fills[i], i);
 }
 
 int Styles::internFont(const Font& f)
 {
-    return intern(fonts, fontIndex, f, [](const Font& x) { return x.xml(); });
+    return intern(fonts, fontIndex, f);
 }
 
 int Styles::internBorder(const Border& b)
 {
-    return intern(borders, borderIndex, b, [](const Border& x) { return x.xml(); });
+    return intern(borders, borderIndex, b);
 }
 
 int Styles::internFill(const QString& f)
 {
-    return intern(fills, fillIndex, f, [](const QString& x) { return x; });
+    return intern(fills, fillIndex, f);
 }
 
 int Styles::internXf(const Xf& x)
 {
-    return intern(xfs, xfIndex, x, [](const Xf& v) { return v.xml(); });
+    return intern(xfs, xfIndex, x);
 }
 
 int Styles::numFmtId(const QString& code)
@@ -368,16 +389,36 @@ int Book::sheetIndex(const Sheet* s) const
 
 QString Book::uniqueSheetName(const QString& base) const
 {
-    auto taken = [&](const QString& n) {
-        return std::any_of(sheets.begin(), sheets.end(),
-                           [&](const auto& s) { return s->name.compare(n, Qt::CaseInsensitive) == 0; });
-    };
-    if (!taken(base))
+    // One pass over the names: whether the base is taken, and which numbers "base (n)" are, so
+    // that naming the hundredth copy does not search every sheet for every number.
+    const QString prefix = base + QStringLiteral(" (");
+    bool baseTaken = false;
+    QSet<int> numbers;
+    for (const auto& s : sheets) {
+        const QString& n = s->name;
+        if (n.compare(base, Qt::CaseInsensitive) == 0) {
+            baseTaken = true;
+        } else if (n.size() > prefix.size() + 1 && n.endsWith(u')') && n.startsWith(prefix, Qt::CaseInsensitive)) {
+            const QStringView digits = QStringView(n).mid(prefix.size(), n.size() - prefix.size() - 1);
+            bool ok = false;
+            const int k = digits.toInt(&ok);
+            if (ok && digits == QString::number(k))
+                numbers.insert(k);
+        }
+    }
+    if (!baseTaken)
         return base;
     for (int k = 2;; ++k) {
         const QString suffix = QStringLiteral(" (%1)").arg(k);
+        if (base.size() + suffix.size() <= 31) {
+            if (!numbers.contains(k))
+                return base + suffix;
+            continue;
+        }
+        // A long name is cut to leave room for its number.
         const QString n = base.left(31 - suffix.size()) + suffix;
-        if (!taken(n))
+        if (std::none_of(sheets.begin(), sheets.end(),
+                         [&](const auto& s) { return s->name.compare(n, Qt::CaseInsensitive) == 0; }))
             return n;
     }
 }
@@ -396,6 +437,34 @@ std::shared_ptr<Sheet> Book::addSheet(const QString& sheetName, int pos)
         ++activeSheet;
     touch();
     return s;
+}
+
+std::shared_ptr<Book> cloneBook(const Book& src)
+{
+    auto b = std::make_shared<Book>();
+    b->styles = src.styles;
+    b->theme = src.theme;
+    b->bookViews = src.bookViews;
+    for (const auto& from : src.sheets) {
+        auto to = b->addSheet(from->name, int(b->sheets.size()));
+        for (const auto& [r, row] : from->rows)
+            to->rows.emplace_hint(to->rows.end(), r, row.copyWith(b->formulas, from->name, [](const QString& f) { return f; }));
+        to->cols = from->cols;
+        to->merges = from->merges;
+        to->selection = from->selection;
+        to->defaultRowHeight = from->defaultRowHeight;
+        to->defaultColWidth = from->defaultColWidth;
+        to->sheetPr = from->sheetPr;
+        to->sheetViews = from->sheetViews;
+        to->sheetFormatPr = from->sheetFormatPr;
+        to->rootNs = from->rootNs;
+        to->tail = from->tail;
+    }
+    // After the sheets, whose adding would move the names' sheet positions.
+    b->names = src.names;
+    b->activeSheet = src.activeSheet;
+    b->version = src.version;
+    return b;
 }
 
 void Book::checkFormulas() const

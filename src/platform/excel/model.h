@@ -152,6 +152,7 @@ struct Font {
     double sz = 11;
     QString rest; // the other child elements, raw
     QString xml() const;
+    bool operator==(const Font&) const = default;
 };
 
 struct Border {
@@ -159,6 +160,7 @@ struct Border {
     QString attrs; // diagonalUp/diagonalDown, raw
     QString tail;  // diagonal, vertical, horizontal, raw
     QString xml() const;
+    bool operator==(const Border&) const = default;
 };
 
 struct Xf {
@@ -169,7 +171,14 @@ struct Xf {
     QString protection; // raw
     bool quotePrefix = false;
     QString xml() const;
+    bool operator==(const Xf&) const = default;
 };
+
+// Hashes of the style entries, so that finding an equal entry makes no XML text.
+size_t qHash(const Side& s, size_t seed = 0);
+size_t qHash(const Font& f, size_t seed = 0);
+size_t qHash(const Border& b, size_t seed = 0);
+size_t qHash(const Xf& x, size_t seed = 0);
 
 struct Styles {
     std::map<int, QString> numFmts; // custom formats (id >= 164)
@@ -179,7 +188,10 @@ struct Styles {
     std::vector<Xf> xfs;
     QString cellStyleXfs, cellStyles, dxfs, tableStyles, colors, extLst; // raw, kept as read
     QString rootNs; // namespace declarations of the styles part, for the raw pieces
-    QHash<QString, int> fontIndex, borderIndex, xfIndex, fillIndex;
+    QHash<Font, int> fontIndex;
+    QHash<Border, int> borderIndex;
+    QHash<Xf, int> xfIndex;
+    QHash<QString, int> fillIndex;
 
     void reindex();
     int internFont(const Font& f);
@@ -259,8 +271,13 @@ void copyRows(Sheet& sheet, int src, int n, int dst);
 // A deep copy of `src` into `target` at position pos, formats remapped; returns the copy.
 std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos);
 
+// A deep copy of a workbook not yet owned by an application: sheets, formulas, styles, names.
+std::shared_ptr<Book> cloneBook(const Book& src);
+
 // Package input and output (package.cpp). Throws VbError 1004 naming the file.
 std::shared_ptr<Book> readPackage(const QString& path);
+// The same for a template, read once while its file stays as it was: each call gives a copy.
+std::shared_ptr<Book> readTemplate(const QString& path);
 // Written to a temporary file beside `path` and renamed. With overwrite false an existing file
 // is kept and the result is false.
 bool writePackage(const Book& book, const QString& path, bool overwrite = true);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unistd.h>
 #include <zip.h>
@@ -1163,6 +1164,37 @@ std::shared_ptr<Book> readPackage(const QString& path)
     }
     book->version = 1;
     return book;
+}
+
+std::shared_ptr<Book> readTemplate(const QString& path)
+{
+    // A document command opens its template once per card or menu: the parsed template is kept
+    // while the file's identity, size and time of change stay the same.
+    struct Entry {
+        QString path;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        qint64 mtimeNs = 0, ctimeNs = 0;
+        std::shared_ptr<const Book> book;
+    };
+    static std::vector<Entry> cache;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return readPackage(path);
+    Entry key{path, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+              qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec, nullptr};
+    for (const Entry& e : cache)
+        if (e.path == key.path && e.dev == key.dev && e.ino == key.ino && e.size == key.size &&
+            e.mtimeNs == key.mtimeNs && e.ctimeNs == key.ctimeNs)
+            return cloneBook(*e.book);
+    std::shared_ptr<Book> read = readPackage(path);
+    std::erase_if(cache, [&](const Entry& e) { return e.path == path; });
+    if (cache.size() >= 8)
+        cache.erase(cache.begin());
+    key.book = cloneBook(*read);
+    cache.push_back(key);
+    return read;
 }
 
 bool writePackage(const Book& book, const QString& path, bool overwrite)

@@ -49,6 +49,16 @@ QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString&
     return store().all(app, section);
 }
 
+Steady_Reads::Steady_Reads()
+{
+    Store::holdReads(true);
+}
+
+Steady_Reads::~Steady_Reads()
+{
+    Store::holdReads(false);
+}
+
 void setStoreFile(const QString& path)
 {
     Current& c = current();

@@ -19,6 +19,18 @@ void DeleteSetting(const QString& app, const QString& section, const QString& ke
 // Every (key, value) of a section in stored order; nested sections are not included.
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
 
+// While one lives, reads take the file as it was at the first read in its time instead of
+// checking it for changes at every read: for one command that reads the same settings many
+// times (a document of hundreds of dishes). Saves still go to the file's current content, and
+// the next read after the last one ends sees changes made meanwhile. Nests.
+class Steady_Reads {
+public:
+    Steady_Reads();
+    ~Steady_Reads();
+    Steady_Reads(const Steady_Reads&) = delete;
+    Steady_Reads& operator=(const Steady_Reads&) = delete;
+};
+
 // Points the store at another file (tests); an empty path restores the default file.
 // The next access reads the new file.
 void setStoreFile(const QString& path);

@@ -379,12 +379,21 @@ struct Store::Impl {
         apps = indexOf(doc, adopter);
     }
 
+    // The hold this copy was last checked in; a hold's first read checks the file.
+    quint64 checkedInHold = 0;
+
     void refresh()
     {
+        if (holdDepth > 0 && loaded && checkedInHold == holdNumber)
+            return;
+        checkedInHold = holdDepth > 0 ? holdNumber : 0;
         if (loaded && !racy() && currentStamp() == stamp)
             return;
         read();
     }
+
+    static inline int holdDepth = 0;
+    static inline quint64 holdNumber = 0;
 
     // The first application that uses the store owns the sections of a file that names none.
     void use(const QString& app)
@@ -551,6 +560,14 @@ void Store::save(const QString& app, const QString& section, const QString& key,
             doc.lines.insert(at++, classify(raw + eol));
         return true;
     });
+}
+
+void Store::holdReads(bool on)
+{
+    if (on && Impl::holdDepth++ == 0)
+        ++Impl::holdNumber;
+    else if (!on && Impl::holdDepth > 0)
+        --Impl::holdDepth;
 }
 
 void Store::remove(const QString& app, const QString& section, const QString& key)

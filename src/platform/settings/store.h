@@ -25,6 +25,9 @@ public:
     void remove(const QString& app, const QString& section, const QString& key = {});
     QList<QPair<QString, QString>> all(const QString& app, const QString& section);
 
+    // Reads inside a hold check the file once (Steady_Reads).
+    static void holdReads(bool on);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -2,11 +2,13 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace ym {
 
@@ -266,6 +268,93 @@ QString cstr(const QVariant& v)
     }
 }
 
+namespace {
+
+// Reads count digits (at least min) at pos; false when there are fewer than min.
+bool digits(const QString& s, int& pos, int min, int max, int& value)
+{
+    value = 0;
+    int n = 0;
+    while (pos < s.size() && n < max && s[pos] >= u'0' && s[pos] <= u'9') {
+        value = value * 10 + (s[pos].unicode() - u'0');
+        ++pos;
+        ++n;
+    }
+    return n >= min;
+}
+
+bool expect(const QString& s, int& pos, QChar c)
+{
+    if (pos >= s.size() || s[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// The date texts the program writes ("d.M.yyyy", "d.M.yyyy H:mm[:ss]", "yyyy-MM-dd[ HH:mm:ss]",
+// "H:mm[:ss]"), read without the general parser; false for anything else, which that parser then
+// reads.
+bool quickDate(const QString& s, QDateTime& out)
+{
+    int pos = 0, a = 0, b = 0, c = 0;
+    if (!digits(s, pos, 1, 4, a))
+        return false;
+    auto time = [&](int& p, int minHour, bool seconds) -> std::optional<QTime> {
+        int h = 0, m = 0, sec = 0;
+        if (!digits(s, p, minHour, 2, h) || !expect(s, p, u':') || !digits(s, p, 2, 2, m))
+            return std::nullopt;
+        if (p < s.size()) {
+            if (!seconds || !expect(s, p, u':') || !digits(s, p, 2, 2, sec))
+                return std::nullopt;
+        }
+        if (p != s.size())
+            return std::nullopt;
+        const QTime t(h, m, sec);
+        return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+    };
+    if (pos < s.size() && s[pos] == u':') {
+        if (pos > 2)
+            return false;
+        int p = 0;
+        const auto t = time(p, 1, true);
+        if (!t)
+            return false;
+        out = QDateTime(zeroDate().date(), *t);
+        return true;
+    }
+    QDate d;
+    if (pos <= 2 && expect(s, pos, u'.')) {
+        if (!digits(s, pos, 1, 2, b) || !expect(s, pos, u'.'))
+            return false;
+        const int yearStart = pos;
+        if (!digits(s, pos, 4, 4, c) || pos - yearStart != 4)
+            return false;
+        d = QDate(c, b, a);
+    } else if (pos == 4 && expect(s, pos, u'-')) {
+        if (!digits(s, pos, 2, 2, b) || !expect(s, pos, u'-') || !digits(s, pos, 2, 2, c))
+            return false;
+        d = QDate(a, b, c);
+    } else {
+        return false;
+    }
+    if (!d.isValid())
+        return false;
+    if (pos == s.size()) {
+        out = QDateTime(d, QTime(0, 0, 0));
+        return true;
+    }
+    if (!expect(s, pos, u' '))
+        return false;
+    const bool iso = s[4] == u'-';
+    const auto t = time(pos, iso ? 2 : 1, true);
+    if (!t || (iso && s.size() != 19))
+        return false;
+    out = QDateTime(d, *t);
+    return true;
+}
+
+} // namespace
+
 QDateTime cdate(const QVariant& v)
 {
     if (isNull(v))
@@ -276,6 +365,9 @@ QDateTime cdate(const QVariant& v)
         return QDateTime(v.toDate(), QTime(0, 0, 0));
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
+        QDateTime quick;
+        if (quickDate(s, quick))
+            return quick;
         static const char* const withDate[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
                                                "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
         for (const char* f : withDate) {
@@ -390,10 +482,150 @@ QString formatNumber(double x, int decimals)
     return out;
 }
 
+namespace {
+
+// One section of a number pattern, split into its literal texts and its digit placeholders.
+struct NumberPattern {
+    QString prefix, suffix;
+    int minInt = 0;     // "0" before the point
+    int minDec = 0;     // "0" after the point
+    int maxDec = 0;     // "0" and "#" after the point
+    bool point = false; // the pattern has a decimal point: shown even with no decimals after it
+    bool grouping = false;
+    bool percent = false;
+    bool digits = false; // any placeholder at all
+};
+
+// The sections of a pattern split at ";" outside quotes.
+QStringList patternSections(const QString& pattern)
+{
+    QStringList out(QString{});
+    bool quoted = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == u'\\' && !quoted && i + 1 < pattern.size()) {
+            out.last() += c;
+            out.last() += pattern[++i];
+            continue;
+        }
+        if (c == u';' && !quoted)
+            out.append(QString{});
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+NumberPattern readPattern(const QString& section)
+{
+    NumberPattern p;
+    bool inNumber = false, afterNumber = false, quoted = false;
+    auto literal = [&](QChar c) { (afterNumber ? p.suffix : p.prefix) += c; };
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                literal(c);
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+            if (inNumber)
+                afterNumber = true;
+            continue;
+        }
+        if (c == u'\\') {
+            if (inNumber)
+                afterNumber = true;
+            if (i + 1 < section.size())
+                literal(section[++i]);
+            continue;
+        }
+        const bool placeholder = c == u'0' || c == u'#';
+        if (!afterNumber && (placeholder || c == u'.' || (c == u',' && inNumber))) {
+            inNumber = true;
+            if (c == u'.') {
+                p.point = true;
+            } else if (c == u',') {
+                if (!p.point)
+                    p.grouping = true;
+            } else {
+                p.digits = true;
+                if (p.point) {
+                    ++p.maxDec;
+                    if (c == u'0')
+                        p.minDec = p.maxDec;
+                } else if (c == u'0') {
+                    ++p.minInt;
+                }
+            }
+            continue;
+        }
+        if (c == u'%')
+            p.percent = true;
+        if (inNumber)
+            afterNumber = true;
+        literal(c);
+    }
+    return p;
+}
+
+// Digits grouped by three from the right with the Russian separator (a no-break space).
+QString grouped(const QString& digits)
+{
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QChar(0x00A0);
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
 QString formatNumber(double x, const QString& pattern)
 {
-    const int dot = pattern.indexOf('.');
-    return formatNumber(x, dot < 0 ? 0 : int(pattern.size() - dot - 1));
+    if (pattern.isEmpty())
+        return numberText(x);
+    const QStringList sections = patternSections(pattern);
+    // "positive;negative;zero": the negative section shows the value without its sign.
+    QString section = sections[0];
+    bool sign = x < 0;
+    if (x < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        section = sections[1];
+        sign = false;
+    } else if (x == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+        section = sections[2];
+    }
+    const NumberPattern p = readPattern(section);
+    if (!p.digits && !p.point)
+        return p.prefix + p.suffix;
+    const double value = checkedResult(std::fabs(x) * (p.percent ? 100.0 : 1.0));
+    // The value to its decimals through the fixed formats' rounding; then the optional decimals
+    // drop their trailing zeros.
+    const QString fixed = formatNumber(value, p.maxDec);
+    const int comma = int(fixed.indexOf(u','));
+    QString intPart = comma < 0 ? fixed : fixed.left(comma);
+    QString frac = comma < 0 ? QString() : fixed.mid(comma + 1);
+    while (frac.size() > p.minDec && frac.endsWith(u'0'))
+        frac.chop(1);
+    if (intPart == QStringLiteral("0") && p.minInt == 0)
+        intPart.clear();
+    while (intPart.size() < p.minInt)
+        intPart.prepend(u'0');
+    if (p.grouping)
+        intPart = grouped(intPart);
+    QString number = intPart;
+    if (p.point)
+        number += u',' + frac;
+    const bool nonZero = std::any_of(number.begin(), number.end(), [](QChar c) { return c.isDigit() && c != u'0'; });
+    return (sign && nonZero ? QStringLiteral("-") : QString()) + p.prefix + number + p.suffix;
 }
 
 double checkedResult(double x)

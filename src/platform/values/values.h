@@ -75,10 +75,14 @@ QString dateText(const QDateTime& d);
 // Val: leading number of a text with "." as the separator, 0 when none.
 double val(const QString& text);
 
-// Format(x, "0"), "0.0", "0.00", "0.000": 15 significant digits, then half away from zero,
-// with the decimal comma. Any pattern of "0" with an optional "." and zeros is accepted.
-QString formatNumber(double x, const QString& pattern);
+// Format(x, decimals): 15 significant digits, then half away from zero, with the decimal comma.
 QString formatNumber(double x, int decimals);
+// Format(x, pattern) with a user's number pattern, rounded as above: "0" a digit always shown,
+// "#" one shown only when needed ("#.##" gives ",5" for 0.5 and "20," for 20), "." the decimal
+// comma, "," between digits grouping by thousands with a no-break space, "%" times 100; other
+// characters, "\x" and "quoted" texts as they stand; "positive;negative;zero" sections.
+// The empty pattern gives the general number text.
+QString formatNumber(double x, const QString& pattern);
 
 // Checked arithmetic: 11 on division by zero, 6 when the result is no finite double.
 double vbDiv(double a, double b);

@@ -14,7 +14,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/popup.h"
 #include "platform/values/values.h"
-#include "products/prodbases.h"
+#include "products/ui/basepopup.h"
 #include "products/ui/cboprod.h"
 #include "products/ui/grideditor.h"
 #include "products/ui/prodwindow.h"
@@ -105,7 +105,8 @@ void frmProdNew::guarded(const char* procedure, const std::function<void()>& f)
     Prod_Guarded(kModule, procedure, f);
 }
 
-frmProdNew::frmProdNew(QWidget* parent) : QWidget(parent)
+frmProdNew::frmProdNew(QWidget* parent)
+    : QWidget(parent), m_bases(nullptr, [this](Dop_Kind kind) { Bases_Switched(kind); })
 {
     setObjectName(QString::fromLatin1(kModule));
     setWindowTitle(Prod_Section);
@@ -573,28 +574,25 @@ void frmProdNew::cPMe_Click(int item)
 void frmProdNew::lProds_Popup(const QPoint& pos)
 {
     guarded("lProds_MouseUp", [&] {
-        const QVector<Prod_Base_Item> items = Prod_Base_Items();
         Popup p;
-        p.setOwner(lProds);
-        for (int i = 0; i < items.size(); ++i)
-            p.addItem(items[i].caption, {}, i + 1, 0, -1, items[i].current, true, items[i].key);
-        Popup_Style(&p);
+        Load_Menu_BasePr(p, lProds);
         const int chosen = p.showAt(pos);
         if (chosen < 1)
             return;
-        const Prod_Base_Item& item = items[chosen - 1];
-        try {
-            Set_Prod_Base(item);
-        } catch (const ym::VbError& e) {
-            const QString file = item.key == QLatin1String("mn1") ? QStringLiteral("стандартная база")
-                                                                  : Path_DopBP + QLatin1Char('/') + item.caption;
-            ym::ui::MsgBox(QStringLiteral("Не удалось открыть базу продуктов ") + file + QStringLiteral("\rв папке ") +
-                               Path_Bases + QLatin1Char('/') + Path_DB + QStringLiteral("\r") + e.description(),
-                           ym::ui::vbExclamation, Prod_Section);
-            return;
+        // The window shows the new base's products when it is told of the switch.
+        Set_Base_Of_Item(Dop_Kind::Prod, p, chosen, Prod_Section);
+    });
+}
+
+void frmProdNew::Bases_Switched(Dop_Kind kind)
+{
+    guarded("Bases_Switched", [&] {
+        if (kind == Dop_Kind::Prod) { // its products, never the old base's
+            LoadProds();
+            Show_First();
+        } else if (kind == Dop_Kind::Calc) { // the price rows and rules of the new costing base
+            Show_Act_Prod();
         }
-        LoadProds();
-        Show_First();
     });
 }
 

@@ -4,6 +4,7 @@
 // switch to another product base, and the chosen product's price rows, mark-up rules per outlet
 // and losses by mechanical processing. The current product is the current record of the product
 // base's connection; the list's selected entry is always the product shown.
+#include "core/dopbases.h"
 #include "core/ui/placement.h"
 #include "products/catalogue.h"
 #include "products/losses.h"
@@ -123,6 +124,8 @@ private:
     void Popup_Style(ym::ui::Popup* p) const;
     void lProds_Click(int row);
     void lProds_Popup(const QPoint& pos);
+    // Another base is in use: the window shows what it holds.
+    void Bases_Switched(Dop_Kind kind);
     void lProds_KeyUp(QKeyEvent* e);
     bool lProds_KeyPress(QKeyEvent* e);
     bool Form_KeyDown(QKeyEvent* e);
@@ -150,6 +153,7 @@ private:
 
     Form_Pos_Keeper m_placement;
     Prod_Key m_shown;           // the product the boxes and grids were filled for
+    Bases_Watch m_bases;        // follows every switch of the product or costing base
     bool m_showing = false;     // the list's selection is being set by Show_Act_Prod
     bool m_yield = false;       // the losses grid shows yields
     Meh_Table m_meh;            // what the losses grid shows

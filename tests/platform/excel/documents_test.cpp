@@ -337,3 +337,58 @@ TEST(ShippedTemplates, RepeatTheirHeadingsAndFitTheirPages)
         EXPECT_EQ(sheet.sheetPr.contains("fitToPage=\"1\""), fits) << name;
     }
 }
+
+// A template opened again gives a workbook of its own; a template changed on disk is read anew.
+TEST_F(Documents, TemplatesOpenedAgainAreCopiesOfTheirOwn)
+{
+    Workbook t = app->Workbooks().Add();
+    t.ActiveSheet().range("A1").setValue(QString("один"));
+    t.ActiveSheet().range("B5").setValue(2.0);
+    t.ActiveSheet().range("B6").setFormula("=B5*2");
+    t.AddName("Итог", "=Лист1!$B$6");
+    const QString tpl = saveAsTemplate(t, "tpl");
+
+    Workbook a = app->Workbooks().Open(tpl);
+    a.ActiveSheet().range("A1").setValue(QString("изменено"));
+    a.ActiveSheet().Rows(3).Insert();
+    Workbook b = app->Workbooks().Open(tpl);
+    EXPECT_EQ(b.Name(), "tpl2");
+    EXPECT_EQ(b.ActiveSheet().range("A1").Value(), QVariant(QString("один")));
+    EXPECT_EQ(b.ActiveSheet().range("Итог").Address(), "$B$6");
+    EXPECT_EQ(a.ActiveSheet().range("Итог").Address(), "$B$7");
+    // The copy's formulas follow its own rows.
+    b.ActiveSheet().Rows(1).Insert();
+    EXPECT_EQ(b.ActiveSheet().range("B7").Formula(), "=B6*2");
+    EXPECT_EQ(a.ActiveSheet().range("B7").Formula(), "=B6*2");
+    EXPECT_EQ(app->Workbooks().Open(tpl).ActiveSheet().range("B6").Formula(), "=B5*2");
+
+    Workbook changed = app->Workbooks().Add();
+    changed.ActiveSheet().range("A1").setValue(QString("два"));
+    saveAsTemplate(changed, "tpl");
+    EXPECT_EQ(app->Workbooks().Open(tpl).ActiveSheet().range("A1").Value(), QVariant(QString("два")));
+}
+
+// Sheet copies take the lowest free number; a long name is cut to leave room for it.
+TEST(SheetNames, LowestFreeNumberAndCutLongNames)
+{
+    auto book = std::make_shared<ym::excel::detail::Book>();
+    const struct {
+        QStringList existing;
+        const char* base;
+        const char* want;
+    } cases[] = {
+        {{"Лист2"}, "Лист1", "Лист1"},
+        {{"Лист1"}, "лист1", "лист1 (2)"},
+        {{"Лист1", "лист1 (2)", "Лист1 (4)"}, "Лист1", "Лист1 (3)"},
+        {{"Лист1", "Лист1 (02)"}, "Лист1", "Лист1 (2)"},
+        {{"Калькуляционная карточка борщ"}, "Калькуляционная карточка борщ", "Калькуляционная карточка бо (2)"},
+        {{"Калькуляционная карточка борщ", "Калькуляционная карточка бо (2)"}, "Калькуляционная карточка борщ",
+         "Калькуляционная карточка бо (3)"},
+    };
+    for (const auto& c : cases) {
+        book->sheets.clear();
+        for (const QString& n : c.existing)
+            book->addSheet(n, int(book->sheets.size()));
+        EXPECT_EQ(book->uniqueSheetName(QString::fromUtf8(c.base)), QString::fromUtf8(c.want)) << c.base;
+    }
+}

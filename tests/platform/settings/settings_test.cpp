@@ -235,6 +235,35 @@ TEST(SettingsStore, HandEditsWhileRunningAreReadAndKept)
     EXPECT_TRUE(GetAllSettings(App, rules).isEmpty());
 }
 
+// Within a hold the file is checked once: a hand edit meanwhile is seen after it ends; the
+// program's own saves are seen at once and keep what others wrote.
+TEST(SettingsStore, SteadyReadsCheckTheFileOnce)
+{
+    TempSettings t;
+    const QString calc = QStringLiteral("Calc");
+    writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Calc]\na=1\n").toUtf8());
+    {
+        const Steady_Reads outer;
+        EXPECT_EQ(GetSetting(App, calc, QStringLiteral("a")), QStringLiteral("1"));
+        writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Calc]\na=2\nb=3\n").toUtf8());
+        {
+            const Steady_Reads inner;
+            EXPECT_EQ(GetSetting(App, calc, QStringLiteral("a")), QStringLiteral("1"));
+        }
+        EXPECT_EQ(GetSetting(App, calc, QStringLiteral("b")), QString());
+        SaveSetting(App, calc, QStringLiteral("c"), QStringLiteral("4"));
+        EXPECT_EQ(GetSetting(App, calc, QStringLiteral("c")), QStringLiteral("4"));
+        EXPECT_EQ(GetSetting(App, calc, QStringLiteral("b")), QStringLiteral("3")); // the save read the file
+    }
+    writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Calc]\na=5\n").toUtf8());
+    EXPECT_EQ(GetSetting(App, calc, QStringLiteral("a")), QStringLiteral("5"));
+    {
+        const Steady_Reads again; // a new hold checks the file anew
+        writeFile(t.path(), QStringLiteral("[[Яствомер]]\n[Calc]\na=6\n").toUtf8());
+        EXPECT_EQ(GetSetting(App, calc, QStringLiteral("a")), QStringLiteral("6"));
+    }
+}
+
 TEST(SettingsStore, ASaveWaitsForTheLockOfAnotherCopy)
 {
     TempSettings t;

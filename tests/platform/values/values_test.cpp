@@ -19,6 +19,23 @@ TEST(Values, NumberFormatsRoundHalfAwayAfter15Digits)
     EXPECT_EQ(formatNumber(7.0, QStringLiteral("0")), QStringLiteral("7"));
 }
 
+// The user's patterns: "#" digits only when needed, the point kept, grouping, literals, sections.
+TEST(Values, NumberPatternsWithOptionalDigits)
+{
+    struct Case { double x; const char* pattern; const char* want; };
+    const Case cases[] = {
+        {12.5, "#.##", "12,5"},     {20, "#.##", "20,"},         {0.5, "#.##", ",5"},
+        {0, "#.##", ","},           {2.675, "#.##", "2,68"},     {-12.345, "#.##", "-12,35"},
+        {-0.001, "#.##", ","},      {12.5, "0.00", "12,50"},     {12.5, "0.0#", "12,5"},
+        {12, "0.0#", "12,0"},       {5, "00", "05"},             {1234567.891, "#,##0.00", "1\u00A0234\u00A0567,89"},
+        {999.996, "#,##0.00", "1\u00A0000,00"}, {12.5, "0.00 \"руб.\"", "12,50 руб."}, {0.125, "0.0%", "12,5%"},
+        {-3, "0;(0)", "(3)"},       {0, "0.00;-0.00;\"-\"", "-"}, {7, "\\#0", "#7"},
+        {12.5, "", "12,5"},         {12.5, "руб", "руб"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.x, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.want)) << c.x << " " << c.pattern;
+}
+
 TEST(Values, WholeNumbersRoundHalfToEven)
 {
     EXPECT_EQ(cint(2.5), 2);
@@ -105,4 +122,37 @@ TEST(Values, DatesReadAndWriteTheRussianWay)
     EXPECT_EQ(cstr(cdate(QStringLiteral("11:44:05"))), QStringLiteral("11:44:05"));
     EXPECT_EQ(cdate(QStringLiteral("2026-01-05 10:00:00")).date(), QDate(2026, 1, 5));
     EXPECT_DOUBLE_EQ(cdbl(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+}
+
+// The date texts read as the general parser reads them, and those it refuses refused.
+TEST(Values, DateTexts)
+{
+    const QDateTime none;
+    const struct {
+        const char* text;
+        QDateTime want; // invalid: 13
+    } cases[] = {
+        {"5.3.2026", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {" 05.03.2026 ", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"05.03.2026 9:05", QDateTime(QDate(2026, 3, 5), QTime(9, 5))},
+        {"05.03.2026 09:05:07", QDateTime(QDate(2026, 3, 5), QTime(9, 5, 7))},
+        {"2026-03-05", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"2026-03-05 09:05:07", QDateTime(QDate(2026, 3, 5), QTime(9, 5, 7))},
+        {"0:00:00", zeroDate()},
+        {"23:59", QDateTime(zeroDate().date(), QTime(23, 59))},
+        {"31.02.2026", none},
+        {"05.03.26", none},
+        {"05.03.2026 25:00", none},
+        {"05.03.2026 9:5", none},
+        {"24:00:00", none},
+        {"123.4.2026", none},
+        {"05.03.2026x", none},
+        {"", none},
+    };
+    for (const auto& c : cases) {
+        if (c.want.isValid())
+            EXPECT_EQ(cdate(QString::fromLatin1(c.text)), c.want) << c.text;
+        else
+            EXPECT_THROW(cdate(QString::fromLatin1(c.text)), VbError) << c.text;
+    }
 }

@@ -1,0 +1,73 @@
+#include "documents/docbase.h"
+
+#include "core/entry.h"
+#include "core/errbox.h"
+#include "core/excelhelp.h"
+#include "core/keys.h"
+#include "menu/menumodel.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "platform/shell/shell.h"
+#include "platform/values/values.h"
+
+void Doc_Guard(const char* procedure, const std::function<void()>& command)
+{
+    const bool done = Run_Guarded(QStringLiteral("frmMenu"), QString::fromLatin1(procedure), [&] {
+        // A document reads the same settings for every dish: the file is checked once.
+        const ym::settings::Steady_Reads steady;
+        command();
+    });
+    if (!done)
+        Mouse_Wait(true);
+}
+
+QString Doc_Template_File(const QString& file)
+{
+    const QString path = Template_Path(file); // found without regard to letter case
+    return ym::shell::fileExists(path) ? path : QString();
+}
+
+std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what)
+{
+    const QString wanted = Template_Path(file);
+    const QString path = Doc_Template_File(file);
+    QString reason;
+    if (path.isEmpty()) {
+        reason = QStringLiteral("файла нет");
+    } else {
+        try {
+            if (!Excel_App)
+                ym::raise(91, QStringLiteral("приложение не запущено"));
+            return Excel_App->Workbooks().Open(path);
+        } catch (const ym::VbError& e) {
+            reason = e.description();
+        }
+    }
+    ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + wanted +
+                       QStringLiteral("\r") + reason,
+                   ym::ui::vbCritical | ym::ui::vbOKOnly);
+    return std::nullopt;
+}
+
+QString Doc_Text_Formula(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return QStringLiteral("=\"") + quoted + u'"';
+}
+
+QString Doc_Date(const QDateTime& d)
+{
+    return d.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString Doc_Menu_Key(const QString& key)
+{
+    // A group's and a dish's menu (the node's parent, or its parent's parent) is the first number
+    // of their keys.
+    if (Key_Is_Mmn(key))
+        return key;
+    if (Key_Is_Smn(key) || Key_Is_Blu(key))
+        return Menu_Key(Key_Num(key));
+    return QString();
+}
