@@ -5,6 +5,11 @@
 #include "core/errbox.h"
 #include "core/excelhelp.h"
 #include "core/ui/popuplook.h"
+#include "documents/cardcmds.h"
+#include "documents/menudoc.h"
+#include "documents/naryad.h"
+#include "documents/statement.h"
+#include "documents/writeoff.h"
 #include "menu/corrections.h"
 #include "menu/outlets/ui/realist.h"
 #include "platform/dialogs/dialogs.h"
@@ -28,55 +33,76 @@ struct Popup_Entry {
     const char* caption;
     const char* help;
     int parent;
-    bool enabled; // when built; an item meant for a command that is not there yet stays greyed
+    bool enabled; // when built
     const char* key;
     const char* procedure; // the command's name in a failure's box
-    Command command;       // none: the item runs nothing
+    Command command;       // none: the item runs nothing (headers, separators, "&Word")
 };
 
-// The items of the composed-menu tree's popup. The document commands wait for the documents of
-// the menu: their items stay greyed until then.
+// A document command over what the window shows (the documents report their own failures).
+template <void (*Doc)(const Menu_Doc_Context&)>
+void document(frmMenu& f)
+{
+    Doc(f.Doc_Context());
+}
+
+void allCards(frmMenu& f, bool inOneBook)
+{
+    QString noFolder;
+    Calc_Prev_All(f.Doc_Context(), inOneBook, noFolder);
+}
+
+// The items of the composed-menu tree's popup.
 const std::vector<Popup_Entry>& menuEntries()
 {
     static const std::vector<Popup_Entry> entries = {
         {"&Сохранить", "Сохранить меню в базу", 0, true, "", "SaveAllMenuToBase",
          [](frmMenu& f) { f.SaveAllMenuToBase(); }},
         {"&Экспорт меню", "Экспорт меню", 0, true, "", "", {}},
-        {"&Excel", "в Excel", 2, true, "", "Preview_Menu_Excel", {}},
+        {"&Excel", "в Excel", 2, true, "", "Preview_Menu_Excel",
+         [](frmMenu& f) {
+             Preview_Menu_Excel(f.Doc_Context());
+             f.Button(); // the outlet box as the composition stands after the export
+         }},
         {"&Word", "в Word", 2, false, "", "", {}},
-        {"&в один бланк", "", 2, true, "exp_one_file", "Export_All_Menu_In_One_File", {}},
+        {"&в один бланк", "", 2, true, "exp_one_file", "Export_All_Menu_In_One_File",
+         document<Export_All_Menu_In_One_File>},
         {"&Очистить", "Очистить составленное меню", 0, true, "Clear_menu", "cmdClear_Click",
          [](frmMenu& f) { f.cmdClear_Click(true); }},
         {"-", "", 0, true, "", "", {}},
         {"&Экспорт калькуляции", "Экспорт меню", 0, true, "", "", {}},
-        {"&Excel", "в Excel", 8, true, "", "Calc_Prev", {}},
+        {"&Excel", "в Excel", 8, true, "", "Calc_Prev", document<Calc_Prev>},
         {"&Word", "в Word", 8, false, "", "", {}},
         {"Экспорт &всей калькуляции", "Экспорт меню", 0, true, "CalcAll", "", {}},
-        {"&Excel", "в Excel", 11, true, "CalcAllExcel", "Calc_Prev_All", {}},
-        {"&в Excel (одна книга)", "в Excel (одна книга)", 11, true, "CalcAllInOneBook", "Calc_Prev_All", {}},
+        {"&Excel", "в Excel", 11, true, "CalcAllExcel", "Calc_Prev_All", [](frmMenu& f) { allCards(f, false); }},
+        {"&в Excel (одна книга)", "в Excel (одна книга)", 11, true, "CalcAllInOneBook", "Calc_Prev_All",
+         [](frmMenu& f) { allCards(f, true); }},
         {"&Word", "в Word", 11, false, "", "", {}},
-        {"&в папку", "в папку", 11, true, "CalcAllInFld", "CalcAllInFolder", {}},
+        {"&в папку", "в папку", 11, true, "CalcAllInFld", "CalcAllInFolder", document<CalcAllInFolder>},
         {"-", "", 0, true, "", "", {}},
         {"Корректировка цены", "", 0, false, "CorPrice", "CorPrice", [](frmMenu& f) { f.CorPrice(); }},
         {"&Экспорт выбранного меню", "Экспорт меню", 0, true, "SelMenu", "", {}},
-        {"&Excel", "в Excel", 18, true, "SelMenuEx", "Preview_Select_Menu", {}},
+        {"&Excel", "в Excel", 18, true, "SelMenuEx", "Preview_Select_Menu", document<Preview_Select_Menu>},
         {"-", "", 0, true, "", "", {}},
         {"Исправление цены продукта", "", 0, false, "Price_Prod_Correct", "Price_Prod_Correct",
          [](frmMenu& f) { f.Price_Prod_Correct(); }},
-        {"Расчет продуктов", "", 0, true, "GetVed", "CalcVedProd", {}},
-        {"Расчет продуктов выбранного меню", "", 0, true, "GetVedSel", "Preview_Select_Menu_Prods", {}},
+        {"Расчет продуктов", "", 0, true, "GetVed", "CalcVedProd", document<GetVed>},
+        {"Расчет продуктов выбранного меню", "", 0, true, "GetVedSel", "Preview_Select_Menu_Prods",
+         document<Preview_Select_Menu_Prods>},
         {"-", "", 0, true, "", "", {}},
         {"Изменение выхода", "", 0, true, "ReCalcOut", "ReCalcOut", [](frmMenu& f) { f.ReCalcOut(); }},
-        {"Наряд на закупку", "", 0, true, "naryad", "PreviewNaryad", {}},
+        // Offered by the templates folder as it stands when the popup is built.
+        {"Наряд на закупку", "", 0, true, "naryad", "PreviewNaryad",
+         [](frmMenu& f) { PreviewNaryad(f.Doc_Context(), false); }},
     };
     return entries;
 }
 
-// The portions list's popup: the write-off of the statement, which waits for the documents.
+// The portions list's popup: the write-off of the statement of every menu.
 const std::vector<Popup_Entry>& prodsEntries()
 {
     static const std::vector<Popup_Entry> entries = {
-        {"&Сохранить в учете", "", 0, true, "AddInCalc", "Write_Off_Menu", {}},
+        {"&Сохранить в учете", "", 0, true, "AddInCalc", "Write_Off_Menu", document<Write_Off_Menu>},
     };
     return entries;
 }
@@ -100,16 +126,16 @@ Popup* buildPopup(frmMenu* f, Popup*& slot, QWidget* owner, const std::vector<Po
     slot->clear();
     for (const Popup_Entry& e : entries)
         slot->addItem(QString::fromUtf8(e.caption), QString::fromUtf8(e.help), 0, e.parent, -1, false,
-                      e.enabled && (e.command || !*e.procedure), QString::fromLatin1(e.key));
+                      e.enabled, QString::fromLatin1(e.key));
     Popup_Look(*slot, f->windowTitle());
     return slot;
 }
 
-// Runs the command of the chosen item; headers, separators and items without a command run
-// nothing. A failure is reported under the command's name.
-void dispatch(frmMenu& f, const std::vector<Popup_Entry>& entries, int index)
+// Runs the command of the chosen item; headers, separators, greyed items and items without a
+// command run nothing. A failure is reported under the command's name.
+void dispatch(frmMenu& f, const Popup& popup, const std::vector<Popup_Entry>& entries, int index)
 {
-    if (index < 1 || index > int(entries.size()))
+    if (index < 1 || index > int(entries.size()) || index > popup.count() || !popup.choosable(index))
         return;
     const Popup_Entry& e = entries[size_t(index - 1)];
     if (e.command)
@@ -142,18 +168,18 @@ void frmMenu::Load_Menu_Prods()
 
 void frmMenu::cPMenu_Click(int ItemNumber)
 {
-    dispatch(*this, menuEntries(), ItemNumber);
+    dispatch(*this, *cPMenu, menuEntries(), ItemNumber);
 }
 
 void frmMenu::cPProds_Click(int ItemNumber)
 {
-    dispatch(*this, prodsEntries(), ItemNumber);
+    dispatch(*this, *cPProds, prodsEntries(), ItemNumber);
 }
 
 void frmMenu::lProds_MouseCmd(int x, int y)
 {
     const int item = cPProds->indexOf(QStringLiteral("AddInCalc"));
-    cPProds->setEnabled(item, lProds->rows() > 0 && prodsEntries()[size_t(item - 1)].command);
+    cPProds->setEnabled(item, lProds->rows() > 0); // nothing to write off in an empty list
     cPProds->showAt(QPoint(x, y));
 }
 
@@ -180,14 +206,18 @@ void frmMenu::trvMenu_KeyCmd(int KeyCode, int)
     const Node n = trvMenu->selected();
     if (!n)
         return; // a key with nothing selected does nothing
+    // A failure is reported under the command's name, as from the popup.
+    const auto run = [this](const char* procedure, void (frmMenu::*command)()) {
+        Run_Guarded(kModule, QString::fromLatin1(procedure), [&] { (this->*command)(); });
+    };
     if (KeyCode == 13 && isPro(n))
-        Price_Prod_Correct();
+        run("Price_Prod_Correct", &frmMenu::Price_Prod_Correct);
     else if (KeyCode == 32 && isBl(n))
-        ReCalcOut();
+        run("ReCalcOut", &frmMenu::ReCalcOut);
     else if (KeyCode == 13 && isBl(n))
-        CorPrice();
+        run("CorPrice", &frmMenu::CorPrice);
     else if ((KeyCode == 46 || KeyCode == 8) && isBl(n))
-        cmdDel_Click();
+        run("cmdDel_Click", &frmMenu::cmdDel_Click);
 }
 
 void frmMenu::trvMenu_MouseCmd(int Button, int, int x, int y)

@@ -1,5 +1,6 @@
 #include "menu_fixture.h"
 
+#include "core/globals.h"
 #include "core/prices/prices.h"
 #include "core/registry.h"
 #include "menu/ui/frmmenu.h"
@@ -11,6 +12,10 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,31 +95,31 @@ TEST_F(MenuPopups, ComposedMenuPopupHasItsItemsAndEnablesTheCorrectionsByNode)
     QStringList items;
     for (const Popup::Item& i : popups.last().items)
         items << QString("%1|%2|%3|%4|%5").arg(i.caption, i.help).arg(i.parent).arg(i.enabled).arg(i.key);
-    // The document commands are greyed until the menu's documents are there.
+    // As built: the "&Word" items greyed, the purchase order without its template greyed.
     EXPECT_EQ(items, (QStringList{
                          "&Сохранить|Сохранить меню в базу|0|1|",
                          "&Экспорт меню|Экспорт меню|0|1|",
-                         "&Excel|в Excel|2|0|",
+                         "&Excel|в Excel|2|1|",
                          "&Word|в Word|2|0|",
-                         "&в один бланк||2|0|exp_one_file",
+                         "&в один бланк||2|1|exp_one_file",
                          "&Очистить|Очистить составленное меню|0|1|Clear_menu",
                          "-||0|1|",
                          "&Экспорт калькуляции|Экспорт меню|0|1|",
-                         "&Excel|в Excel|8|0|",
+                         "&Excel|в Excel|8|1|",
                          "&Word|в Word|8|0|",
                          "Экспорт &всей калькуляции|Экспорт меню|0|1|CalcAll",
-                         "&Excel|в Excel|11|0|CalcAllExcel",
-                         "&в Excel (одна книга)|в Excel (одна книга)|11|0|CalcAllInOneBook",
+                         "&Excel|в Excel|11|1|CalcAllExcel",
+                         "&в Excel (одна книга)|в Excel (одна книга)|11|1|CalcAllInOneBook",
                          "&Word|в Word|11|0|",
-                         "&в папку|в папку|11|0|CalcAllInFld",
+                         "&в папку|в папку|11|1|CalcAllInFld",
                          "-||0|1|",
                          "Корректировка цены||0|1|CorPrice",
                          "&Экспорт выбранного меню|Экспорт меню|0|1|SelMenu",
-                         "&Excel|в Excel|18|0|SelMenuEx",
+                         "&Excel|в Excel|18|1|SelMenuEx",
                          "-||0|1|",
                          "Исправление цены продукта||0|0|Price_Prod_Correct",
-                         "Расчет продуктов||0|0|GetVed",
-                         "Расчет продуктов выбранного меню||0|0|GetVedSel",
+                         "Расчет продуктов||0|1|GetVed",
+                         "Расчет продуктов выбранного меню||0|1|GetVedSel",
                          "-||0|1|",
                          "Изменение выхода||0|1|ReCalcOut",
                          "Наряд на закупку||0|0|naryad",
@@ -152,12 +157,12 @@ TEST_F(MenuPopups, ComposedMenuPopupHasItsItemsAndEnablesTheCorrectionsByNode)
 
 TEST_F(MenuPopups, ChosenItemsRunTheirCommandsAndHeadersNothing)
 {
-    // A header, a separator, a greyed item: nothing runs.
+    // Headers, separators, the "&Word" items, the greyed purchase order: nothing runs.
     popups.queueChoice(2);
-    popups.queueChoice("CalcAllExcel");
+    popups.queueChoice(10);
     rightClick("mmn0001");
     rightClick("mmn0001");
-    for (int item : {2, 7, 11, 14, 16, 26, 0, 27})
+    for (int item : {2, 4, 7, 8, 10, 11, 14, 16, 18, 20, 24, 26, 0, 27})
         f->cPMenu_Click(item);
     EXPECT_TRUE(dlg->boxes().isEmpty());
 
@@ -253,6 +258,15 @@ TEST_F(MenuPopups, ProductPriceTypedIsStoredAndTheDishesFollowIt)
     press("pro00010002", Qt::Key_Return);
     ASSERT_EQ(dlg->boxes().size(), 1);
     EXPECT_TRUE(dlg->last().text.startsWith("У продукта «Молоко питьевое 3,2%» строк цен: 2.")) << dlg->last().text.toStdString();
+
+    // No outlet chosen: said, and no prompt.
+    f->cboReal->setCurrentIndex(-1);
+    dlg->clear();
+    press("pro00010001", Qt::Key_Return);
+    EXPECT_EQ(inputs(), 0);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Ошибка, точка реализации отсутствует в списке");
+    EXPECT_NEAR(Get_Price_Prod(0, 1, true, 1, false), 50, 1e-9);
 }
 
 TEST_F(MenuPopups, YieldTypedScalesTheDish)
@@ -279,10 +293,76 @@ TEST_F(MenuPopups, PortionsListHasItsPopup)
     ASSERT_EQ(popups.last().items.size(), 1);
     EXPECT_EQ(popups.last().items[0].caption, "&Сохранить в учете");
     EXPECT_EQ(popups.last().items[0].key, "AddInCalc");
-    EXPECT_FALSE(popups.last().items[0].enabled); // the write-off is not there yet
+    EXPECT_TRUE(popups.last().items[0].enabled);
+    // The context-menu key shows it at the list's corner; with an empty list it is greyed.
+    f->lProds->clear();
     QTest::keyClick(list, Qt::Key_Menu);
     ASSERT_EQ(popups.shown().size(), 2);
     EXPECT_EQ(popups.last().screenPos, f->lProds->mapToGlobal(QPoint(0, 0)));
+    EXPECT_FALSE(popups.last().items[0].enabled);
+}
+
+// Each document item reaches its own document, here each stopped by what it lacks (the
+// templates, the dishes' portions) or by the folder dialog; the documents' own tests show
+// what they write.
+TEST_F(MenuPopups, DocumentItemsRunTheirDocuments)
+{
+    const QString folder = Path_Bases + "/" + Path_Shablon + "/";
+    struct Case {
+        const char* item; // key, or the index of a keyless item
+        int index;
+        QStringList boxes; // the start of each box shown
+    };
+    const QStringList cards = {"Нет шаблона калькуляции: " + folder + "calc.xltx",
+                               "Составлено калькуляционных карт: 0 из 2."};
+    const Case cases[] = {
+        {"", 3, {"Не удалось открыть шаблон меню: " + folder + "menucalc.xltx"}},
+        {"exp_one_file", 0, {"Не удалось открыть шаблон меню: " + folder + "menucalc.xltx"}},
+        {"", 9, {cards[0]}},
+        {"CalcAllExcel", 0, cards},
+        {"CalcAllInOneBook", 0, cards},
+        {"CalcAllInFld", 0, {"Выберите папку для сохранения всех калькуляционных карт"}},
+        {"SelMenuEx", 0, {"Не удалось открыть шаблон меню: " + folder + "menucalc.xltx"}},
+        {"GetVed", 0, {"Не указано количество порций блюд:\rЗавтрак: Картофельное пюре\rОбед: Чай с сахаром"}},
+        {"GetVedSel", 0, {"Не указано количество порций блюд:\rЗавтрак: Картофельное пюре\rВедомость"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item[0] ? c.item : std::to_string(c.index).c_str());
+        dlg->clear();
+        if (c.index)
+            popups.queueChoice(c.index);
+        else
+            popups.queueChoice(QString(c.item));
+        rightClick("blu00010001");
+        ASSERT_EQ(dlg->boxes().size(), c.boxes.size());
+        for (int i = 0; i < c.boxes.size(); ++i)
+            EXPECT_TRUE(dlg->boxes()[i].text.startsWith(c.boxes[i])) << dlg->boxes()[i].text.toStdString();
+    }
+    EXPECT_EQ(lines(1).size() + lines(2).size(), 2); // no document changes the composition
+
+    // The write-off of the portions list asks for its note, then builds the statement.
+    dlg->clear();
+    f->tsMenu->setCurrentIndex(1);
+    popups.queueChoice("AddInCalc");
+    QTest::mouseClick(f->lProds->widget()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_EQ(dlg->boxes().size(), 2);
+    EXPECT_EQ(dlg->boxes()[0].text, "Оставьте примечание к операции:");
+    EXPECT_TRUE(dlg->boxes()[1].text.startsWith("Не указано количество порций блюд:"));
+}
+
+TEST_F(MenuPopups, PurchaseOrderIsOfferedByTheTemplateAtLoad)
+{
+    const QString file = Path_Bases + "/" + Path_Shablon + "/naryad.xltx";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile(file).open(QIODevice::WriteOnly);
+    f->Load_Menu_Menu();
+    QFile::remove(file); // the popup keeps what it found
+    dlg->clear();
+    popups.queueChoice("naryad");
+    rightClick("mmn0001");
+    EXPECT_TRUE(shownEnabled("naryad"));
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith("Не найден шаблон наряда на закупку: " + file)) << dlg->last().text.toStdString();
 }
 
 TEST_F(MenuPopups, PopupLookComesFromTheWindowsSection)
