@@ -1,6 +1,8 @@
 #pragma once
 // Numbers and dates the user types into the product windows' cells, each checked once here;
 // what is refused is said in a box.
+#include "core/prices/prices.h" // Price_Limit, Nac_Limit
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -8,10 +10,6 @@
 // A typed number: "," or "." as the decimal point, a finite value; false for an empty text, a
 // lone sign or comma, "1-2" and anything else that is no number.
 bool Typed_Number(const QString& text, double& out);
-
-// The largest price and mark-up taken: beyond them a price is no price but a typing slip.
-inline constexpr double Price_Limit = 1e9;
-inline constexpr double Nac_Limit = 100000;
 
 // A price per unit: empty is 0; otherwise a number from 0 below Price_Limit. nullopt after a box
 // with title.

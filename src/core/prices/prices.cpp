@@ -37,7 +37,7 @@ std::optional<double> idOf(const QVariant& v)
 
 // A row of the price table as stored: a supplier's price row or an outlet's rule.
 struct PriceRow {
-    QVariant code, supplier, outlet, price, nac, unit;
+    QVariant rowid, code, supplier, outlet, price, nac, unit;
 };
 using PriceRows = std::vector<PriceRow>;
 
@@ -48,15 +48,16 @@ PriceRows readPriceRows(const QVariantList& codes)
     for (qsizetype i = 0; i < codes.size(); ++i)
         marks.append(QStringLiteral("?"));
     Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_Price) +
+    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT rowid AS ym_rowid, * FROM ") + Tb_Sql(Tb_Price) +
                                      QStringLiteral(" WHERE KodProd IN (") + marks.join(',') +
                                      QStringLiteral(") ORDER BY rowid"),
                                  codes);
     PriceRows rows;
     rows.reserve(size_t(q.count()));
     for (int i = 0; i < q.count(); ++i)
-        rows.push_back({q.field(i, "KodProd").value(), q.field(i, "ID_Sel").value(), q.field(i, "ID_Real").value(),
-                        q.field(i, "Price").value(), q.field(i, "Nac").value(), q.field(i, "EdI").value()});
+        rows.push_back({q.field(i, "ym_rowid").value(), q.field(i, "KodProd").value(), q.field(i, "ID_Sel").value(),
+                        q.field(i, "ID_Real").value(), q.field(i, "Price").value(), q.field(i, "Nac").value(),
+                        q.field(i, "EdI").value()});
     return rows;
 }
 
@@ -111,55 +112,101 @@ double vatPercent()
 
 } // namespace
 
+namespace {
+
+// The rows a price is made of: how many price rows match the supplier (0: any supplier), the
+// first of them, and the outlet's first rule.
+struct Matched {
+    int priceRows = 0;
+    const PriceRow* priceRow = nullptr;
+    const PriceRow* rule = nullptr; // with or without a mark-up
+};
+
+Matched match(const PriceRows& rows, qint32 supplier, qint32 outlet)
+{
+    Matched m;
+    for (const PriceRow& row : rows) {
+        const std::optional<double> sel = idOf(row.supplier);
+        if (supplier != 0 ? sel && *sel == supplier : sel && *sel > 0)
+            if (++m.priceRows == 1)
+                m.priceRow = &row;
+        if (outlet != 0 && !m.rule) {
+            const std::optional<double> real = idOf(row.outlet);
+            if (real && *real == outlet)
+                m.rule = &row;
+        }
+    }
+    return m;
+}
+
+// The price rows of a product: those a session prefetched, or read now into fetched.
+const PriceRows& rowsOf(qint32 code, PriceRows& fetched)
+{
+    if (g_session.depth > 0) {
+        const auto it = g_session.priceRows.constFind(code);
+        if (it != g_session.priceRows.constEnd())
+            return *it;
+    }
+    fetched = readPriceRows({code});
+    return fetched;
+}
+
+// Get_Price_Prod on the matched rows, from the price p of the price row.
+double priced(const Matched& m, double p, bool applyRowNac, qint32 outlet, bool applyKoef)
+{
+    if (applyRowNac)
+        if (const auto nac = numberOf(m.priceRow->nac))
+            p = raised(p, *nac);
+    double k = 1;
+    if (const auto unit = numberOf(m.priceRow->unit))
+        k = remembered(g_session.koef, ym::clng(*unit), Get_Koef_EdI);
+    if (m.rule)
+        if (const auto nac = numberOf(m.rule->nac))
+            p = raised(p, *nac);
+    if (applyKoef)
+        p = ym::checkedResult(k * p);
+    p = raised(p, globalNac());
+    return raised(p, ym::roundEven(remembered(g_session.outletNac, outlet, Get_Real_Nac)));
+}
+
+} // namespace
+
 double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef)
 {
     if (code == 0)
         code = 1;
     // The product's price rows and its outlet rules lie in one table: one query for both.
     PriceRows fetched;
-    const PriceRows* rows = nullptr;
-    if (g_session.depth > 0) {
-        const auto it = g_session.priceRows.constFind(code);
-        if (it != g_session.priceRows.constEnd())
-            rows = &*it;
-    }
-    if (!rows) {
-        fetched = readPriceRows({code});
-        rows = &fetched;
-    }
-    int priceRows = 0;
-    const PriceRow* priceRow = nullptr;
-    const PriceRow* rule = nullptr; // the outlet's first rule, with or without a mark-up
-    for (const PriceRow& row : *rows) {
-        const std::optional<double> sel = idOf(row.supplier);
-        if (supplier != 0 ? sel && *sel == supplier : sel && *sel > 0)
-            if (++priceRows == 1)
-                priceRow = &row;
-        if (outlet != 0 && !rule) {
-            const std::optional<double> real = idOf(row.outlet);
-            if (real && *real == outlet)
-                rule = &row;
-        }
-    }
-    if (priceRows != 1)
+    const Matched m = match(rowsOf(code, fetched), supplier, outlet);
+    if (m.priceRows != 1)
         return 0;
-
-    double p = numberOf(priceRow->price).value_or(0);
-    if (applyRowNac)
-        if (const auto nac = numberOf(priceRow->nac))
-            p = raised(p, *nac);
-    double k = 1;
-    if (const auto unit = numberOf(priceRow->unit))
-        k = remembered(g_session.koef, ym::clng(*unit), Get_Koef_EdI);
-    if (rule)
-        if (const auto nac = numberOf(rule->nac))
-            p = raised(p, *nac);
-    if (applyKoef)
-        p = ym::checkedResult(k * p);
-    p = raised(p, globalNac());
-    p = raised(p, ym::roundEven(remembered(g_session.outletNac, outlet, Get_Real_Nac)));
+    const double p = priced(m, numberOf(m.priceRow->price).value_or(0), applyRowNac, outlet, applyKoef);
     Base_Select(QStringLiteral("1"));
     return p;
+}
+
+Price_Basis Get_Price_Basis(qint32 code, qint32 outlet)
+{
+    if (code == 0)
+        code = 1;
+    PriceRows fetched;
+    const Matched m = match(rowsOf(code, fetched), 0, outlet);
+    Price_Basis b;
+    b.code = code;
+    b.rows = m.priceRows;
+    if (m.rule) {
+        b.ruleRowid = ym::clng(m.rule->rowid);
+        b.ruleNac = m.rule->nac;
+    }
+    if (m.priceRows == 1) {
+        b.rowid = ym::clng(m.priceRow->rowid);
+        b.supplier = m.priceRow->supplier;
+        b.unit = m.priceRow->unit;
+        b.price = numberOf(m.priceRow->price).value_or(0);
+        b.factor = priced(m, 1, true, outlet, false);
+    }
+    Base_Select(QStringLiteral("1"));
+    return b;
 }
 
 Price_Session::Price_Session()

@@ -19,6 +19,28 @@ class clsProds;
 // priced as code 1. Leaves connection 1 current.
 double Get_Price_Prod(qint32 supplier, qint32 code, bool applyRowNac, qint32 outlet, bool applyKoef);
 
+// What Get_Price_Prod(0, code, true, outlet, ...) prices a product by, for a command that changes
+// the price: the rows read as it reads them. Leaves connection 1 current.
+struct Price_Basis {
+    qint32 code = 0;     // the code priced (0 counts as 1)
+    int rows = 0;        // price rows with a supplier; the product is priced at 0 unless exactly 1
+    // Of that one row: its rowid, supplier and unit as stored, its price (0 when empty) and what
+    // the price is raised by (its own mark-up, the outlet's rule, the global and the outlet's
+    // mark-up), without the unit's coefficient.
+    qint32 rowid = 0;
+    QVariant supplier, unit;
+    double price = 0;
+    double factor = 0;
+    // The outlet's rule that counts: the first row of the outlet, 0 for none; its mark-up as stored.
+    qint32 ruleRowid = 0;
+    QVariant ruleNac;
+};
+Price_Basis Get_Price_Basis(qint32 code, qint32 outlet);
+
+// The largest price and mark-up a user may type: beyond them a price is no price but a typing slip.
+inline constexpr double Price_Limit = 1e9;
+inline constexpr double Nac_Limit = 100000;
+
 // While one lives, Get_Price_Prod keeps the unit coefficients, outlet mark-ups and the global
 // mark-up it has read, so that the lines of one dish ask for each only once, and takes the
 // price rows of prefetched products from one query; Get_Price_Bludo keeps the VAT. For one

@@ -267,11 +267,20 @@ void frmMenu::buildControls()
     });
     connect(trvMenu, &Tree::expandedNode, this, [this](QTreeWidgetItem* n) { markNode(n, true); });
     connect(trvMenu, &Tree::collapsedNode, this, [this](QTreeWidgetItem* n) { markNode(n, false); });
+    // Each key and the right button reach their command by one event alone, so that none runs
+    // twice: the key's press, the button's release (and the context-menu key's).
     connect(trvMenu, &Tree::keyDown, this, [this](QKeyEvent* e) {
-        guarded("trvMenu_KeyCmd", [&] { trvMenu_KeyCmd(ym::entry::keyAscii(*e), int(e->modifiers())); });
+        const int code = trvMenu_KeyCode(*e);
+        if (code == 0)
+            return;
+        trvMenu->consumeKey();
+        guarded("trvMenu_KeyCmd", [&] { trvMenu_KeyCmd(code, int(e->modifiers())); });
     });
-    connect(trvMenu, &Tree::mouseUp, this, [this](Qt::MouseButton b, const QPoint& p) {
-        guarded("trvMenu_MouseCmd", [&] { trvMenu_MouseCmd(b == Qt::RightButton ? 2 : 1, 0, p.x(), p.y()); });
+    ym::ui::onContextPopup(trvMenu, [this](const QPoint& p) {
+        guarded("trvMenu_MouseCmd", [&] { trvMenu_MouseCmd(2, 0, p.x(), p.y()); });
+    });
+    ym::ui::onContextPopup(lProds, [this](const QPoint& p) {
+        guarded("lProds_MouseCmd", [&] { lProds_MouseCmd(p.x(), p.y()); });
     });
 }
 
@@ -413,15 +422,6 @@ void frmMenu::Bases_Switched(Dop_Kind kind)
     else if (kind == Dop_Kind::Bl)
         guarded("Prepare_Tree_Bl", [this] { Prepare_Tree_Bl(); });
 }
-
-// --- Places of the popups and of the composed-menu tree's keys --------------------------------
-
-void frmMenu::Load_Menu_Menu() {}
-void frmMenu::Load_Menu_Dishes() {}
-void frmMenu::Load_Menu_Prods() {}
-void frmMenu::cPMenu_Click(int) {}
-void frmMenu::trvMenu_KeyCmd(int, int) {}
-void frmMenu::trvMenu_MouseCmd(int, int, int, int) {}
 
 // --- Node kinds ------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@ class Composition;
 class QComboBox;
 class QDate;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -150,13 +151,35 @@ public:
     void cBaseCalc_MouseUp(const QPoint& pos);
     void cPCalcs_Click(int ItemNumber);
 
-    // --- Places for the popups and the composed-menu tree's keys and mouse (built later).
+    // --- Popups: each builder makes its popup anew (the composed-menu tree's, the recipe
+    // tree's, which is never shown, and the portions list's), with the look of the settings.
     void Load_Menu_Menu();
     void Load_Menu_Dishes();
     void Load_Menu_Prods();
+    // The chosen item's command; headers, separators and greyed items run nothing.
     void cPMenu_Click(int ItemNumber);
+    void cPProds_Click(int ItemNumber);
+    // The portions list's right button or context-menu key, at a point of the list.
+    void lProds_MouseCmd(int x, int y);
+
+    // --- The composed-menu tree's keys and right button. The old code of a key the tree's
+    // commands take (Enter 13, Space 32, Delete 46, Backspace 8); 0 for any other.
+    static int trvMenu_KeyCode(const QKeyEvent& e);
+    // Enter on a product line corrects its price, on a dish line the dish's price; Space on a
+    // dish line its yield; Delete or Backspace removes a dish line; the context-menu key (93)
+    // shows the popup at the tree's corner. With nothing selected a key does nothing.
     void trvMenu_KeyCmd(int KeyCode, int Shift);
+    // The right button (2): the correction items enabled by the selected node's kind, and the
+    // popup shown at the point of the tree.
     void trvMenu_MouseCmd(int Button, int Shift, int x, int y);
+
+    // --- Corrections of the selected node; each does nothing on a node of another kind.
+    // A product line's price for the outlet, stored in the price table.
+    void Price_Prod_Correct();
+    // A dish line's sale price, through its mark-up; the dish stays selected.
+    void CorPrice();
+    // A dish line's yield, its product lines scaled with it.
+    void ReCalcOut();
 
     // Controls, named as their objects.
     QLabel* lblDate;

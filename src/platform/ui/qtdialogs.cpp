@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace ym::ui {
 
@@ -70,6 +73,19 @@ int QtDialogs::msgBox(const QString& text, int style, const QString& title)
     return buttons.first().answer;
 }
 
+namespace {
+// The window manager cuts a title longer than the window: the prompt is made wide enough
+// for its title and the title bar's buttons, within the screen.
+int promptWidth(const QString& title, const QWidget& box)
+{
+    const int wanted = box.fontMetrics().horizontalAdvance(title) * 6 / 5 + 160;
+    int limit = 1600;
+    if (const QScreen* screen = box.screen())
+        limit = screen->availableGeometry().width() * 4 / 5;
+    return std::clamp(wanted, 320, std::max(320, limit));
+}
+} // namespace
+
 std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText)
 {
@@ -80,6 +96,9 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     box.setTextValue(defaultText);
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+    // The dialog's layout sets its own minimum size, so the width goes on the text box.
+    if (auto* edit = box.findChild<QLineEdit*>())
+        edit->setMinimumWidth(promptWidth(box.windowTitle(), box));
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

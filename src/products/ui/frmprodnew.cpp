@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/mdimain.h"
+#include "core/ui/popuplook.h"
 #include "core/ui/qtentry.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"

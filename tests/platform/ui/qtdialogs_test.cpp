@@ -59,6 +59,20 @@ TEST(QtDialogs, MessageBoxShowsPlainTextWithLineBreaksAndAnswersTheButtonPressed
     EXPECT_EQ(qt.msgBox("Ошибка", vbCritical, "Яствомер"), vbOK); // closed: the only button
 }
 
+TEST(QtDialogs, InputBoxIsWideEnoughForItsTitle)
+{
+    QtDialogs qt;
+    const QString title = "Корректировка цены продукта в меню на выбранную дату";
+    int width = 0, titleWidth = 0;
+    onModal([&](QWidget* w) {
+        width = w->width();
+        titleWidth = w->fontMetrics().horizontalAdvance(title);
+        static_cast<QDialog*>(w)->reject();
+    });
+    qt.inputBox("Цена:", title, "1");
+    EXPECT_GT(width, titleWidth);
+}
+
 TEST(QtDialogs, InputBoxTellsCancelFromEmptyAnswer)
 {
     QtDialogs qt;
