@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -238,16 +237,12 @@ TEST_F(Day, FromTheProgramsStartToThePriceStatement)
     EXPECT_EQ(fresh->KodText(), QString::number(code));
     EXPECT_DOUBLE_EQ(fresh->En(), Get_Price_Prod(0, code, true, plan.outlet, true) * 180);
 
-    bool corrected = false;
-    ASSERT_NO_THROW(corrected = walk->correctPrice());
-    if (corrected) {
-        const double perKg = Get_Price_Prod(0, code, true, plan.outlet, false);
-        EXPECT_NEAR(perKg, plan.correctedPrice.toDouble(), 1e-9);
-        EXPECT_NEAR(dishesOf(comp())[1].lines[0]->En(), perKg / 1000 * 180, 1e-9);
-    } else {
-        std::cout << "[  NOTE    ] the price correction of the composed-menu tree is not in the menu window yet:"
-                     " that step was skipped\n";
-    }
+    // The new product's price for the outlet corrected from its line: stored, and its lines
+    // costed anew.
+    ASSERT_NO_THROW(walk->correctPrice());
+    const double perKg = Get_Price_Prod(0, code, true, plan.outlet, false);
+    EXPECT_NEAR(perKg, plan.correctedPrice.toDouble(), 1e-9);
+    EXPECT_NEAR(dishesOf(comp())[1].lines[0]->En(), perKg / 1000 * 180, 1e-9);
 
     // Saved, cleared and loaded back line by line.
     const QStringList composed = lineByLine(comp());

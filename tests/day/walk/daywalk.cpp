@@ -9,11 +9,8 @@
 #include "core/startup.h"
 #include "core/ui/mainstart.h"
 #include "core/ui/mdimain.h"
-#include "documents/cardcmds.h"
 #include "documents/menudoc.h"
 #include "documents/statement.h"
-#include "documents/writeoff.h"
-#include "documents/naryad.h"
 #include "menu/menumodel.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
@@ -451,11 +448,11 @@ void Walk::setPortions()
     });
 }
 
-bool Walk::menuPopup(const QStringList& path)
+void Walk::menuPopup(const QStringList& path)
 {
     frmMenu& f = menu();
     if (!f.cPMenu)
-        return false; // the window builds no popup
+        fail(QStringLiteral("the menu window has no popup"));
     int index = 0;
     for (int i = 1; i <= f.cPMenu->count() && index == 0; ++i) {
         const auto& item = f.cPMenu->item(i);
@@ -467,7 +464,7 @@ bool Walk::menuPopup(const QStringList& path)
             index = i;
     }
     if (index == 0)
-        return false;
+        fail(QStringLiteral("no popup item ") + path.join(QStringLiteral(" > ")));
     Tree::Node n = f.trvMenu->selected();
     if (!n)
         n = f.trvMenu->node(1);
@@ -476,18 +473,16 @@ bool Walk::menuPopup(const QStringList& path)
     clickNode(f.trvMenu, n, Qt::RightButton);
     if (m_world.popups.shown().size() == shown)
         fail(QStringLiteral("the composed-menu tree showed no popup"));
-    // A greyed item gives no click: the command is not there yet.
-    return m_world.popups.last().items.value(index - 1).enabled;
+    // A greyed item gives no click.
+    if (!m_world.popups.last().items.value(index - 1).enabled)
+        fail(QStringLiteral("the popup item is greyed: ") + path.join(QStringLiteral(" > ")));
 }
 
-bool Walk::correctPrice()
+void Walk::correctPrice()
 {
-    bool done = false;
     step("correctPrice", [&] {
         frmMenu& f = menu();
-        if (!f.cPMenu || f.cPMenu->indexOf(QStringLiteral("Price_Prod_Correct")) == 0)
-            return;
-        // The new product's line in the first dish of the plan.
+        // The new product's line in the composed-menu tree.
         Tree::Node line = nullptr;
         for (int i = 1; i <= f.trvMenu->nodeCount() && !line; ++i) {
             Tree::Node n = f.trvMenu->node(i);
@@ -498,11 +493,8 @@ bool Walk::correctPrice()
             fail(QStringLiteral("no line of the new product in the composed-menu tree"));
         clickNode(f.trvMenu, line);
         expectInput(QString(), m_plan.correctedPrice);
-        done = menuPopup({QStringLiteral("Исправление цены продукта")});
-        if (!done)
-            fail(QStringLiteral("the price correction could not be chosen on a product line"));
+        menuPopup({QStringLiteral("Исправление цены продукта")});
     });
-    return done;
 }
 
 void Walk::saveAll()
@@ -510,8 +502,7 @@ void Walk::saveAll()
     step("saveAll", [&] {
         frmMenu& f = menu();
         clickNode(f.trvMenu, f.trvMenu->node(1));
-        if (!menuPopup({QStringLiteral("Сохранить")}))
-            f.SaveAllMenuToBase();
+        menuPopup({QStringLiteral("Сохранить")});
         if (f.Unsaved())
             fail(QStringLiteral("the menus were not all saved"));
     });
@@ -522,8 +513,7 @@ void Walk::clear()
     step("clear", [&] {
         frmMenu& f = menu();
         expectBox(QStringLiteral("Активное меню удалится"), ym::ui::vbYes);
-        if (!menuPopup({QStringLiteral("Очистить")}))
-            f.cmdClear_Click(true);
+        menuPopup({QStringLiteral("Очистить")});
         if (Menu_Dish_Count(f.Comp()) != 0)
             fail(QStringLiteral("the composition was not cleared"));
     });
@@ -553,40 +543,31 @@ void Walk::load()
 
 // --- Documents -------------------------------------------------------------------------------
 
-QStringList Walk::document(const char* name, const QStringList& path,
-                           const std::function<void(const Menu_Doc_Context&)>& direct)
+QStringList Walk::document(const char* name, const QStringList& path)
 {
     const int before = int(m_world.opened.size());
-    step(name, [&] {
-        if (!menuPopup(path))
-            direct(menu().Doc_Context());
-    });
+    step(name, [&] { menuPopup(path); });
     return shownSince(before);
 }
 
 QStringList Walk::cards()
 {
-    return document("cards", {QStringLiteral("Экспорт всей калькуляции"), QStringLiteral("в Excel (одна книга)")},
-                    [](const Menu_Doc_Context& ctx) {
-                        QString folder;
-                        Calc_Prev_All(ctx, true, folder);
-                    });
+    return document("cards", {QStringLiteral("Экспорт всей калькуляции"), QStringLiteral("в Excel (одна книга)")});
 }
 
 QStringList Walk::menuDocument()
 {
-    return document("menuDocument", {QStringLiteral("Экспорт меню"), QStringLiteral("Excel")}, Preview_Menu_Excel);
+    return document("menuDocument", {QStringLiteral("Экспорт меню"), QStringLiteral("Excel")});
 }
 
 QStringList Walk::statement()
 {
-    return document("statement", {QStringLiteral("Расчет продуктов")}, GetVed);
+    return document("statement", {QStringLiteral("Расчет продуктов")});
 }
 
 QStringList Walk::purchaseOrder()
 {
-    return document("purchaseOrder", {QStringLiteral("Наряд на закупку")},
-                    [](const Menu_Doc_Context& ctx) { PreviewNaryad(ctx); });
+    return document("purchaseOrder", {QStringLiteral("Наряд на закупку")});
 }
 
 void Walk::writeOff(const QString& note)
@@ -598,21 +579,17 @@ void Walk::writeOff(const QString& note)
         // The portions list's popup holds the command.
         auto* tabs = control<QTabWidget>(&f, "tsMenu");
         tabs->setCurrentIndex(1);
-        bool chosen = false;
-        if (f.cPProds) {
-            const int item = f.cPProds->indexOf(QStringLiteral("AddInCalc"));
-            if (item > 0) {
-                auto* list = control<ym::ui::ListView>(&f, "lProds");
-                const int shown = int(m_world.popups.shown().size());
-                m_world.popups.queueChoice(item);
-                QTest::mouseClick(list->widget()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-                if (m_world.popups.shown().size() == shown)
-                    fail(QStringLiteral("the portions list showed no popup"));
-                chosen = m_world.popups.last().items.value(item - 1).enabled;
-            }
-        }
-        if (!chosen)
-            Write_Off_Menu(f.Doc_Context());
+        if (!f.cPProds || f.cPProds->indexOf(QStringLiteral("AddInCalc")) == 0)
+            fail(QStringLiteral("the portions list has no write-off item"));
+        const int item = f.cPProds->indexOf(QStringLiteral("AddInCalc"));
+        auto* list = control<ym::ui::ListView>(&f, "lProds");
+        const int shown = int(m_world.popups.shown().size());
+        m_world.popups.queueChoice(item);
+        QTest::mouseClick(list->widget()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        if (m_world.popups.shown().size() == shown)
+            fail(QStringLiteral("the portions list showed no popup"));
+        if (!m_world.popups.last().items.value(item - 1).enabled)
+            fail(QStringLiteral("the write-off item is greyed"));
         tabs->setCurrentIndex(0);
     });
 }

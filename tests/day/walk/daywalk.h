@@ -16,7 +16,6 @@
 #include <stdexcept>
 
 class Composition;
-struct Menu_Doc_Context;
 class frmMenu;
 class mdiMain;
 class QListWidget;
@@ -110,9 +109,8 @@ public:
     frmMenu& openMenu();
     void addDishes();
     void setPortions();
-    // The new product's price corrected from the composed-menu tree; false when the window has
-    // no such command yet.
-    bool correctPrice();
+    // The new product's price corrected from the composed-menu tree.
+    void correctPrice();
     // Saves every menu, clears the composition and loads the day back.
     void saveAll();
     void clear();
@@ -151,13 +149,11 @@ private:
     template <class F>
     void step(const char* name, F&& body);
     // A command of the composed-menu tree's popup (its captions, sub-menu first), chosen over
-    // the selected node; false when the popup has no such command that could be chosen.
-    bool menuPopup(const QStringList& path);
+    // the selected node.
+    void menuPopup(const QStringList& path);
     QStringList shownSince(int count) const;
-    // A document command of the composed-menu tree's popup, or the command itself (what the
-    // popup's item calls) while the popup has no such item to choose; the workbooks it showed.
-    QStringList document(const char* name, const QStringList& path,
-                         const std::function<void(const Menu_Doc_Context&)>& direct);
+    // A document command of the composed-menu tree's popup; the workbooks it showed.
+    QStringList document(const char* name, const QStringList& path);
     // The costing-base chooser: the base chosen in its list installed.
     void installCalc(const std::function<void(QListWidget*)>& choose);
 
