@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -293,7 +294,10 @@ void Walk::step(const char* name, F&& body)
 {
     const int before = int(m_world.dialogs.boxes().size());
     m_expected.clear();
+    QElapsedTimer clock;
+    clock.start();
     body();
+    m_times.append({QString::fromLatin1(name), double(clock.nsecsElapsed()) / 1e6});
     // In order: each box shown either is the next one expected or strays.
     const auto& boxes = m_world.dialogs.boxes();
     int next = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/popup.h"
 
 #include <QDate>
+#include <QPair>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -136,6 +137,8 @@ public:
     const Plan& plan() const { return m_plan; }
     // The boxes no step expected, so far.
     const QList<Stray_Box>& strays() const { return m_strays; }
+    // Each step's name and its time in milliseconds, in the order made.
+    const QList<QPair<QString, double>>& times() const { return m_times; }
 
 private:
     // The command's menu item, checked enabled, triggered; the window it opened, if any.
@@ -166,6 +169,7 @@ private:
     };
     QList<Expected> m_expected;
     QList<Stray_Box> m_strays;
+    QList<QPair<QString, double>> m_times;
 };
 
 } // namespace day
