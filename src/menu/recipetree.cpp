@@ -166,14 +166,19 @@ QVector<Bl_Base_Nodes> Bl_Tree_Bases()
 
 namespace {
 // Nodes made from rows of the recipe table of a key's collection: the query's "%1" is the
-// table. A failure is reported, naming the base, and gives no node.
+// table. A query by dish name (byDish) is served by the key index of the names, made on first
+// use. A failure is reported, naming the base, and gives no node.
 template <class Make>
-QVector<Bl_Node> readNodes(const QString& key, const QString& query, const QVariantList& params, Make make)
+QVector<Bl_Node> readNodes(const QString& key, const QString& query, const QVariantList& params, bool byDish,
+                           Make make)
 {
     QVector<Bl_Node> nodes;
     try {
         Bl_Open_Base(key);
         const Collection c = collectionAt(Bl_Key_Row(key));
+        if (byDish)
+            if (ym::db::Database* db = Base_Db())
+                db->ensureKeyIndex(c.table, QStringLiteral("l1"));
         make(c, Rec_Read(query.arg(ym::db::quoteIdentifier(c.table)), params), nodes);
     } catch (const ym::VbError& e) {
         report(key, e);
@@ -189,7 +194,7 @@ QVector<Bl_Node> Bl_Tree_Dishes(const QString& collectionKey)
     const QString suffix = suffixOf(collectionKey);
     // A header without a dish name names no dish and is not listed.
     const QString query = QStringLiteral("SELECT l1, l2 FROM %1 WHERE l15 LIKE '*bld*' AND l1 IS NOT NULL ORDER BY l1");
-    return readNodes(collectionKey, query, {}, [&](const Collection& c, const Rec_Rows& q, QVector<Bl_Node>& nodes) {
+    return readNodes(collectionKey, query, {}, false, [&](const Collection& c, const Rec_Rows& q, QVector<Bl_Node>& nodes) {
                          const int n = keyedCount(q.count(), QStringLiteral("Рецептур в сборнике «%1»").arg(c.name));
                          for (int d = 1; d <= n; ++d) {
                              const QString text = q.field(d - 1, "l1").text() + kYieldMark +
@@ -203,8 +208,10 @@ QVector<Bl_Node> Bl_Tree_Products(const QString& dishKey, const QString& dishTex
 {
     const QString prefix = QStringLiteral("pro") + Key_Four(Bl_Key_Row(dishKey)) + dishKey.mid(7, 4);
     const QString suffix = QLatin1Char('_') + Bl_Key_File(dishKey);
-    return readNodes(dishKey, QStringLiteral("SELECT l18, l21 FROM %1 WHERE l1 = ? AND l15 LIKE 'pro*' ORDER BY rowid"),
-                     {Bl_Dish_Name(dishText)}, [&](const Collection&, const Rec_Rows& q, QVector<Bl_Node>& nodes) {
+    const ym::db::KeyMatch name = ym::db::keyMatch(QStringLiteral("l1"), Bl_Dish_Name(dishText));
+    return readNodes(dishKey, QStringLiteral("SELECT l18, l21 FROM %1 WHERE ") + name.sql +
+                                  QStringLiteral(" AND l15 LIKE 'pro*' ORDER BY rowid"),
+                     name.params, true, [&](const Collection&, const Rec_Rows& q, QVector<Bl_Node>& nodes) {
                          const int n = keyedCount(q.count(), QStringLiteral("Продуктов в рецептуре"));
                          for (int p = 1; p <= n; ++p) {
                              const QString netto = textOf(q.field(p - 1, "l18"));

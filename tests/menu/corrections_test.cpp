@@ -185,10 +185,12 @@ TEST_F(Corrections, TypedProductPriceIsWhatTheNextCostingGives)
                 rules << r;
         EXPECT_EQ(rules.size(), k.ruleAfter ? 1 : 0);
         EXPECT_EQ(after.size(), before.size() + (k.ruleAfter && !k.hasRule ? 1 : 0));
-        if (k.ruleAfter)
+        if (k.ruleAfter) {
             EXPECT_TRUE(rules[0].endsWith(code == 4 ? ":3" : ":1")) << rules[0].toStdString(); // the row's unit
-        if (k.hasRule) // the other outlet's rule stays
+        }
+        if (k.hasRule) { // the other outlet's rule stays
             EXPECT_TRUE(after.contains(QString::number(code) + "::2::50:1"));
+        }
         EXPECT_TRUE(dlg->boxes().isEmpty());
     }
 }

@@ -61,8 +61,9 @@ void expectCells(const Book& b, const std::vector<Expect>& cells)
     for (const Expect& e : cells) {
         SCOPED_TRACE(e.ref);
         EXPECT_EQ(b.value(e.ref), QString::fromUtf8(e.value));
-        if (e.bold >= 0)
+        if (e.bold >= 0) {
             EXPECT_EQ(b.at(e.ref).bold, e.bold == 1);
+        }
     }
 }
 

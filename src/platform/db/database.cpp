@@ -33,9 +33,18 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
-    sqlite3_result_int(ctx, likeMatch(text, pattern) ? 1 : 0);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int size = sqlite3_value_bytes(argv[1]);
+    // A constant pattern is parsed once a statement (SQLite keeps it with the argument), not once a row.
+    if (const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, kept->matches(text, size) ? 1 : 0);
+        return;
+    }
+    auto parsed = std::make_unique<LikePattern>(
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+    sqlite3_result_int(ctx, parsed->matches(text, size) ? 1 : 0);
+    // Last: SQLite may delete a pattern it cannot keep at once.
+    sqlite3_set_auxdata(ctx, 0, parsed.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 bool isLockCode(int rc)

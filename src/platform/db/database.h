@@ -106,6 +106,17 @@ int compareText(const QString& a, const QString& b);
 // The old LIKE: "*" any run, "?" one character, "#" one digit, "[abc]", "[a-z]", "[!abc]";
 // letters compared as compareText does. Matches the whole text.
 bool likeMatch(const QString& text, const QString& pattern);
+// A pattern of the old LIKE parsed once, matched against UTF-8 text as likeMatch does.
+class LikePattern {
+public:
+    explicit LikePattern(const QString& pattern);
+    ~LikePattern();
+    bool matches(const char* utf8, int size) const;
+
+private:
+    struct Tokens;
+    std::unique_ptr<Tokens> m;
+};
 
 // Look-ups of a text column by the program's comparison, served by an index. An index on a text
 // column declared COLLATE NOCASE would be ordered by whichever NOCASE the writing connection had

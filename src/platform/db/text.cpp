@@ -77,15 +77,6 @@ struct Token {
     QVector<QPair<quint32, quint32>> ranges; // Set
 };
 
-QVector<quint32> weights(const QString& s)
-{
-    QVector<quint32> out;
-    out.reserve(s.size());
-    for (char32_t c : s.toUcs4())
-        out.append(weight(c));
-    return out;
-}
-
 QVector<Token> parsePattern(const QString& pattern)
 {
     const QVector<uint> p = pattern.toUcs4();
@@ -215,12 +206,34 @@ KeyMatch keyMatch(const QString& column, const QString& value)
             {value, value}};
 }
 
-bool likeMatch(const QString& text, const QString& pattern)
+struct LikePattern::Tokens {
+    QVector<Token> list;
+};
+
+LikePattern::LikePattern(const QString& pattern) : m(std::make_unique<Tokens>(Tokens{parsePattern(pattern)})) {}
+
+LikePattern::~LikePattern() = default;
+
+bool LikePattern::matches(const char* utf8, int size) const
 {
-    const QVector<quint32> s = weights(text);
-    const QVector<Token> p = parsePattern(pattern);
+    // The text's weights decoded once into a buffer kept between calls: a query tests every row.
+    thread_local std::vector<quint32> s;
+    s.clear();
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8);
+    const auto* end = at + size;
+    while (at < end) {
+        const unsigned char b = *at;
+        if (b < 0x80) {
+            s.push_back(2u * quint32(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++at;
+        } else {
+            s.push_back(weight(nextCodePoint(at, end)));
+        }
+    }
+    const QVector<Token>& p = m->list;
     // Wildcard matching with one back-track point per "*".
-    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    size_t si = 0, starS = 0;
+    qsizetype pi = 0, starP = -1;
     while (si < s.size()) {
         if (pi < p.size() && p[pi].kind == Token::Any) {
             starP = pi++;
@@ -238,6 +251,12 @@ bool likeMatch(const QString& text, const QString& pattern)
     while (pi < p.size() && p[pi].kind == Token::Any)
         ++pi;
     return pi == p.size();
+}
+
+bool likeMatch(const QString& text, const QString& pattern)
+{
+    const QByteArray u = text.toUtf8();
+    return LikePattern(pattern).matches(u.constData(), int(u.size()));
 }
 
 } // namespace ym::db

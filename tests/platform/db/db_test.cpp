@@ -91,6 +91,12 @@ TEST_F(DbLayer, QueriesCompareAndSortAsTheOldEngine)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя = ?", {"ЁЖ"}).toInt(), 2);
     EXPECT_EQ(db->scalar("SELECT count(DISTINCT Имя) FROM Товары").toInt(), 4);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя LIKE 'мор*'").toInt(), 1);
+    // A bound pattern, and a pattern that changes from row to row, are each matched as written.
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Товары WHERE Имя LIKE ?", {"*Ж*"}).toInt(), 3);
+    EXPECT_EQ(db->scalar("SELECT group_concat(Имя, ',') FROM (SELECT Имя FROM Товары "
+                         "WHERE Имя LIKE substr(Имя, 1, 1) || 'Ж*' ORDER BY Код)")
+                  .toString(),
+              "ёж,ЁЖ");
 }
 
 TEST_F(DbLayer, OpenRefusesWhatIsNoBase)
