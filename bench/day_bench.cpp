@@ -9,6 +9,8 @@
 #include "gen/largebases.h"
 #include "gen/medians.h"
 
+#include "core/dbconn.h"
+#include "menu/storage.h"
 #include "platform/db/database.h"
 #include "platform/db/rows.h"
 
@@ -33,11 +35,16 @@ day::Plan largePlan()
     return p;
 }
 
-// The bases as a day finds them once they are in use: the key indexes the program makes on first
-// need (stored days, dishes of each collection) are there, as after the first day's work.
+// The bases as a day finds them once they are in use: the indexes the program makes on first
+// need (stored days, dishes of each collection) or at its first start (the costing register's)
+// are there, as after the first day's work.
 void inUse(const day::World& w)
 {
-    ym::db::Database::open(w.baseDir() + QStringLiteral("/db101.mdb"))->ensureKeyIndex(QStringLiteral("Menu"), QStringLiteral("Date"));
+    auto costing = ym::db::Database::open(w.baseDir() + QStringLiteral("/db101.mdb"));
+    Menu_Ensure_Indexes(*costing, QStringLiteral("Menu"));
+    if (costing->hasTable(QStringLiteral("Реестр_Калькуляций")))
+        for (const QString& sql : Register_Index_Sql())
+            costing->execute(sql);
     auto bl = ym::db::Database::open(w.baseDir() + QStringLiteral("/bl_base.mdb"));
     const ym::db::Rows tables = bl->query(QStringLiteral("SELECT BD_Table FROM Base_ID"));
     for (int i = 0; i < tables.count(); ++i)

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/options.h"
 #include "documents/menudoc.h"
+#include "menu/storage.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
@@ -18,14 +19,24 @@ QList<Period_Row> Period_Rows(qint32 outletId)
     Mouse_Wait(false);
     Show_Mess(QStringLiteral("Запрос списка сохраненных рационов..."));
     QList<Period_Row> rows;
-    Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT DISTINCT Date, NameMenu FROM ") + ym::db::quoteIdentifier(Tb_Menu) +
-                                     QStringLiteral(" WHERE ID_Real = ? ORDER BY Date, NameMenu"),
-                                 {outletId});
-    for (int i = 0; i < q.count(); ++i) {
+    QList<Stored_Menu_Key> keys;
+    try {
+        keys = Menu_Stored_Keys(outletId, true);
+    } catch (const ym::db::DbError& e) {
+        Mouse_Wait(true);
+        if (e.fault() != ym::db::BaseFault::None)
+            throw; // the base itself: the command reports it
+        Db_Msg(e.description());
+        return rows;
+    } catch (const ym::VbError& e) {
+        Mouse_Wait(true);
+        Db_Msg(e.description());
+        return rows;
+    }
+    for (const Stored_Menu_Key& k : std::as_const(keys)) {
         Period_Row r;
-        r.date = q.field(i, "Date").text();
-        r.menu = q.field(i, "NameMenu").text();
+        r.date = k.day;
+        r.menu = k.name;
         try {
             r.sortKey = ym::cdate(r.date).date().toString(QStringLiteral("yyyyMMdd"));
         } catch (const ym::VbError&) {

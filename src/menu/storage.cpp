@@ -10,6 +10,7 @@
 #include "recipes/model/composition.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +24,7 @@ QString dayText(const QDate& d)
 
 // The rows of the stored menus of a day (and outlet, and name): the day through the key index of
 // the dates, so that a day's menu is found as fast among the menus of years as among a few.
+// "+ID_Real" keeps the outlet's indexes, which hold a year of its days, out of these look-ups.
 ym::db::KeyMatch dayMatch(const QDate& day)
 {
     return ym::db::keyMatch(QStringLiteral("Date"), dayText(day));
@@ -36,7 +38,7 @@ struct StoredKey {
 StoredKey storedKey(qint32 outlet, const QDate& day, const QString& name)
 {
     const ym::db::KeyMatch date = dayMatch(day);
-    return {QStringLiteral(" WHERE ") + date.sql + QStringLiteral(" AND ID_Real = ? AND NameMenu = ?"),
+    return {QStringLiteral(" WHERE ") + date.sql + QStringLiteral(" AND +ID_Real = ? AND NameMenu = ?"),
             date.params + QVariantList{outlet, name}};
 }
 
@@ -48,7 +50,7 @@ QString menuTable()
     if (!db)
         ym::raise(ym::db::errCannotOpen, QStringLiteral("Нет подключения к базе калькуляций."));
     const QString table = db->checkedTable(Tb_Menu);
-    db->ensureKeyIndex(table, QStringLiteral("Date"));
+    Menu_Ensure_Indexes(*db, table);
     return ym::db::quoteIdentifier(table);
 }
 
@@ -87,18 +89,48 @@ const char* const kDishFields[] = {"BaseName", "NameBl", "Code_Dish", "Out", "sO
 
 } // namespace
 
+void Menu_Ensure_Indexes(ym::db::Database& db, const QString& table)
+{
+    db.ensureKeyIndex(table, QStringLiteral("Date"));
+    // The days and names of an outlet's menus are read from this index alone. Its order is the
+    // bytes', which every SQLite keeps alike; the program's comparison is applied to what it gives.
+    db.ensureIndex(table, QStringLiteral("ym_days_") + table,
+                   QStringLiteral("ID_Real, Date COLLATE BINARY, NameMenu COLLATE BINARY"));
+}
+
+QList<Stored_Menu_Key> Menu_Stored_Keys(qint32 outlet, bool withNames)
+{
+    const QString columns = withNames ? QStringLiteral("Date COLLATE BINARY AS Date, NameMenu COLLATE BINARY AS NameMenu")
+                                      : QStringLiteral("Date COLLATE BINARY AS Date");
+    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT DISTINCT ") + columns + QStringLiteral(" FROM ") + menuTable() +
+                                    QStringLiteral(" WHERE ID_Real = ?"),
+                                {outlet});
+    QList<Stored_Menu_Key> keys;
+    QSet<QString> seen; // texts that differ in letter case alone are one, as the program compares
+    for (int i = 0; i < q.count(); ++i) {
+        Stored_Menu_Key k{textOf(q.field(i, "Date")), withNames ? textOf(q.field(i, "NameMenu")) : QString(),
+                          q.field(i, "Date").isNull()};
+        if (!seen.contains(k.day.toCaseFolded() + QChar(0) + k.name.toCaseFolded())) {
+            seen.insert(k.day.toCaseFolded() + QChar(0) + k.name.toCaseFolded());
+            keys.append(k);
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const Stored_Menu_Key& a, const Stored_Menu_Key& b) {
+        if (a.noDay != b.noDay)
+            return a.noDay; // Null first, as the base orders it
+        if (const int c = ym::db::compareText(a.day, b.day); c != 0)
+            return c < 0;
+        return ym::db::compareText(a.name, b.name) < 0;
+    });
+    return keys;
+}
+
 QStringList Menu_Stored_Days(qint32 outlet)
 {
-    const Rec_Rows q = Rec_Read(QStringLiteral("SELECT DISTINCT Date FROM ") + menuTable() +
-                                QStringLiteral(" WHERE ID_Real = ?"), {outlet});
     QList<std::pair<QDate, QString>> days;
-    for (int i = 0; i < q.count(); ++i) {
-        const ym::db::Field f = q.field(i, "Date");
-        if (f.isNull())
-            continue;
-        const QString text = f.text();
-        days.append({QDate::fromString(text, QStringLiteral("dd.MM.yyyy")), text});
-    }
+    for (const Stored_Menu_Key& k : Menu_Stored_Keys(outlet, false))
+        if (!k.noDay)
+            days.append({QDate::fromString(k.day, QStringLiteral("dd.MM.yyyy")), k.day});
     std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
         if (a.first.isValid() != b.first.isValid())
             return a.first.isValid();
@@ -115,7 +147,7 @@ QStringList Menu_Stored_Names(const QDate& day, qint32 outlet)
     const ym::db::KeyMatch date = dayMatch(day);
     const Rec_Rows q = Rec_Read(QStringLiteral("SELECT NameMenu, MIN(ID) AS first FROM ") + menuTable() +
                                     QStringLiteral(" WHERE ") + date.sql +
-                                    QStringLiteral(" AND ID_Real = ? AND NameMenu IS NOT NULL GROUP BY NameMenu ORDER BY first"),
+                                    QStringLiteral(" AND +ID_Real = ? AND NameMenu IS NOT NULL GROUP BY NameMenu ORDER BY first"),
                                 date.params + QVariantList{outlet});
     QStringList names;
     for (int i = 0; i < q.count(); ++i)

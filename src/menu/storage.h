@@ -8,7 +8,21 @@
 #include <QStringList>
 
 class Composition;
+namespace ym::db {
+class Database;
+}
 
+// Makes the indexes through which the stored menus are found (by day; the days and names of an
+// outlet), when the base can take them; made on first need.
+void Menu_Ensure_Indexes(ym::db::Database& db, const QString& table);
+// A day and menu name stored for an outlet, as stored (noDay: the day is Null).
+struct Stored_Menu_Key {
+    QString day, name;
+    bool noDay = false;
+};
+// The distinct days (with withNames, the distinct days and names) of the menus stored for the
+// outlet, in the program's order of the texts, day then name.
+QList<Stored_Menu_Key> Menu_Stored_Keys(qint32 outlet, bool withNames);
 // The days with menus stored for the outlet, as "dd.mm.yyyy", in the order of the days (a text
 // that is no date last).
 QStringList Menu_Stored_Days(qint32 outlet);

@@ -45,6 +45,18 @@ TEST_F(Period, StoredDatesOfAnOutlet)
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
+// Names of one date that differ in letter case alone are one row; names are in the program's
+// order (Ё after Е, small and capital letters alike), not in the order of their bytes.
+TEST_F(Period, NamesAsTheProgramComparesThem)
+{
+    for (const char* name : {"ужин", "Ёлка", "Ужин", "елка", "Завтрак"})
+        store(1, "05.12.2013", name);
+    QStringList names;
+    for (const Period_Row& r : Period_Rows(1))
+        names << r.menu.toLower();
+    EXPECT_EQ(names, QStringList({"елка", "ёлка", "завтрак", "ужин"}));
+}
+
 // A year of dates, each with two menus: listed latest first, and formed as one run per date.
 TEST_F(Period, AYearOfDates)
 {

@@ -396,22 +396,33 @@ QString keyIndexSql(const QString& table, const QString& column)
 
 bool Database::ensureKeyIndex(const QString& table, const QString& column)
 {
-    const QString id = table + QLatin1Char('\n') + column;
-    if (const auto it = m_keyIndexes.constFind(id); it != m_keyIndexes.constEnd())
+    QString checked;
+    try {
+        checked = checkedTable(table);
+    } catch (const VbError&) {
+        return false;
+    }
+    return ensureIndex(checked, QStringLiteral("ym_key_") + checked + QLatin1Char('_') + column,
+                       keySql(quoteIdentifier(column)));
+}
+
+bool Database::ensureIndex(const QString& table, const QString& name, const QString& columns)
+{
+    if (const auto it = m_keyIndexes.constFind(name); it != m_keyIndexes.constEnd())
         return *it;
     bool made = false;
     try {
-        const QString name = QStringLiteral("ym_key_") + checkedTable(table) + QLatin1Char('_') + column;
         made = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
                    .toInt() > 0;
         if (!made) {
-            execute(keyIndexSql(checkedTable(table), column));
+            execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(quoteIdentifier(name), quoteIdentifier(checkedTable(table)), columns));
             made = true;
         }
     } catch (const VbError&) {
         // A base that cannot be written is read without the index.
     }
-    m_keyIndexes.insert(id, made);
+    m_keyIndexes.insert(name, made);
     return made;
 }
 

@@ -186,6 +186,9 @@ public:
     // Makes sure the table has the index on the key of its text column (keySql); false when the base cannot take it (read-only, locked), which only makes the
     // look-ups slower. Asked once per table and column for the life of this object.
     bool ensureKeyIndex(const QString& table, const QString& column);
+    // The same for an index of the program's own, named name, on columns (SQL of checked columns
+    // with built-in collations only, so that every SQLite keeps it in the same order).
+    bool ensureIndex(const QString& table, const QString& name, const QString& columns);
 
     // Attaches the base file of a "[path]." reference and returns its alias (reused per path).
     QString attach(const QString& path);
@@ -201,7 +204,7 @@ private:
     sqlite3* m_db;
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
-    QHash<QString, bool> m_keyIndexes; // "table\ncolumn" -> whether its key index is there
+    QHash<QString, bool> m_keyIndexes; // index name -> whether it is there
     std::unique_ptr<StatementCache> m_statements;
 };
 
