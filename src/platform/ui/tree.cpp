@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -43,7 +44,11 @@ Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
+    // The width fits the rows in view: measuring every row of a collection of a thousand dishes
+    // at every selection made each click slow. Scrolling fits it to the rows come into view.
     m_tree->header()->setResizeContentsPrecision(0);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_tree->header()->resizeSections(QHeaderView::ResizeToContents); });
 
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);

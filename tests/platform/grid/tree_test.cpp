@@ -1,6 +1,7 @@
 #include "platform/ui/tree.h"
 #include "platform/values/values.h"
 
+#include <QHeaderView>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -145,4 +146,25 @@ TEST_F(Tree2, BatchHoldsRootsBackUntilItsEnd)
     t.endBatch();
     EXPECT_EQ(t.rootCount(), 0);
     EXPECT_EQ(t.nodeCount(), 0);
+}
+
+// The column is as wide as the texts in view: a long name far down a long list is measured once
+// it is scrolled into view, so it reads whole there.
+TEST(TreeWidth, FitsTheRowsInView)
+{
+    Tree t;
+    t.resize(300, 200);
+    Tree::Node root = t.addRoot("r", "Сборник");
+    for (int i = 1; i < 500; ++i)
+        t.addChild(root, QStringLiteral("d%1").arg(i), QStringLiteral("Блюдо %1").arg(i));
+    const QString longName = "Котлеты рубленые из говядины с соусом томатным и гарниром из овощей";
+    Tree::Node last = t.addChild(root, "d500", longName);
+    Tree::setExpanded(root, true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTreeWidget* view = t.widget();
+    const int textWidth = view->fontMetrics().horizontalAdvance(longName);
+    EXPECT_LT(view->header()->sectionSize(0), textWidth);
+    view->scrollToItem(last);
+    EXPECT_GE(view->header()->sectionSize(0), textWidth);
 }
