@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -234,8 +235,17 @@ void frmMenu::buildControls()
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
 
-    connect(cboReal, &QComboBox::currentIndexChanged, this,
-            [this] { guarded("cboReal_Click", [this] { cboReal_Click(); }); });
+    // The outlet chosen anew is a choice too, as a click on it was: it lists the dates stored since.
+    // A change of entry comes with its activation in one call, and is run once, by the change.
+    connect(cboReal, &QComboBox::currentIndexChanged, this, [this] {
+        m_realChanging = true;
+        QTimer::singleShot(0, this, [this] { m_realChanging = false; });
+        guarded("cboReal_Click", [this] { cboReal_Click(); });
+    });
+    connect(cboReal, &QComboBox::activated, this, [this] {
+        if (!m_realChanging)
+            guarded("cboReal_Click", [this] { cboReal_Click(); });
+    });
     connect(cBaseCalc, &QPushButton::clicked, this,
             [this] { guarded("cBaseCalc_Click", [this] { cBaseCalc_Click(); }); });
     ym::ui::onContextPopup(cBaseCalc, [this](const QPoint& p) {

@@ -251,6 +251,7 @@ private:
 
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
     bool m_unsaved = false;
+    bool m_realChanging = false; // the outlet's entry changed in the call now running
     int m_bulk = 0; // collections being added: one rebuild after the outermost
     Bases_Watch m_bases;
 };

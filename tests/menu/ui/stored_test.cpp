@@ -67,9 +67,19 @@ TEST_F(StoredMenus, SavingStoresEveryMenuWithDishesAndAsksBeforeReplacing)
     EXPECT_EQ(rows("15.03.2026", "Обед"), borsch);
     EXPECT_TRUE(f->Unsaved()); // the lunch was not stored this time
 
-    // The new day is listed, in the order of the days.
-    f->Load_Menu_Dates();
+    // Saving leaves the list of days as it was; the outlet chosen again, the same one once the
+    // menus are cleared, lists the new day in the order of the days.
+    EXPECT_EQ(items(f->cboMenu), (QStringList{"28.11.2026", "14.12.2026", "15.12.2026", "02.01.2027"}));
+    f->cmdClear_Click(false);
+    ASSERT_TRUE(f->cboReal->isEnabled());
+    QCoreApplication::processEvents(); // the user's choice comes from the event loop
+    emit f->cboReal->activated(f->cboReal->currentIndex());
     EXPECT_EQ(items(f->cboMenu), (QStringList{"15.03.2026", "28.11.2026", "14.12.2026", "15.12.2026", "02.01.2027"}));
+    // Another outlet chosen: its days.
+    const int other = f->cboReal->findText("Буфет (корпус Б)");
+    f->cboReal->setCurrentIndex(other);
+    emit f->cboReal->activated(other);
+    EXPECT_TRUE(items(f->cboMenu).isEmpty());
 }
 
 TEST_F(StoredMenus, LoadingGivesBackEachStoredDishLine)
