@@ -378,6 +378,21 @@ QString Db_Failure_Text(const ym::VbError& e)
     return e.description();
 }
 
+void Rec_Report(const ym::VbError& e)
+{
+    if (const auto* d = dynamic_cast<const ym::db::DbError*>(&e); d && d->fault() != ym::db::BaseFault::None) {
+        // A failure of the base itself (in use, damaged, read-only) goes to the caller, whose
+        // command reports it once; a base found damaged stays unusable for the run.
+        if (const int i = resolveIndex(); i >= 0 && unusable(*d))
+            g_obj[i].fault = *d;
+        throw *d;
+    }
+    if (e.number() == ym::db::errNoCurrent)
+        MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
+    else
+        Db_Msg(e.description());
+}
+
 namespace {
 // A result of the current connection; nullptr after the failure's box.
 std::shared_ptr<Recordset> openReported(const QString& source, const QVariantList& params)
@@ -387,21 +402,8 @@ std::shared_ptr<Recordset> openReported(const QString& source, const QVariantLis
         return nullptr;
     try {
         return Recordset::open(c->db, source, params);
-    } catch (const ym::db::DbError& e) {
-        // A failure of the base itself (in use, damaged, read-only) goes to the caller, whose
-        // command reports it once; a base found damaged stays unusable for the run.
-        if (e.fault() != ym::db::BaseFault::None) {
-            if (unusable(e))
-                c->fault = e;
-            throw;
-        }
-        Db_Msg(e.description());
-        return nullptr;
     } catch (const ym::VbError& e) {
-        if (e.number() == ym::db::errNoCurrent)
-            MsgBox(QString::fromUtf8(kNoRecords), ym::ui::vbOKOnly);
-        else
-            Db_Msg(e.description());
+        Rec_Report(e);
         return nullptr;
     }
 }

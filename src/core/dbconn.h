@@ -53,6 +53,9 @@ QString Db_Failure_Text(const ym::VbError& e);
 // The layer's box: OK alone, no icon, title "Сметрия".
 void Db_Msg(const QString& text);
 
+// Reports a failure of reading the current connection as Rec_Open does: a failure of the base
+// itself is thrown on (a damaged base stays unusable for the run); any other is shown in a box.
+void Rec_Report(const ym::VbError& e);
 // Opens an SQL text (or a table name) with bound values as the current recordset.
 void Rec_Open(const QString& source, const QVariantList& params = {});
 // The rows of a query on the current connection's database, read apart from its current result:

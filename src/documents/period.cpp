@@ -22,15 +22,9 @@ QList<Period_Row> Period_Rows(qint32 outletId)
     QList<Stored_Menu_Key> keys;
     try {
         keys = Menu_Stored_Keys(outletId, true);
-    } catch (const ym::db::DbError& e) {
-        Mouse_Wait(true);
-        if (e.fault() != ym::db::BaseFault::None)
-            throw; // the base itself: the command reports it
-        Db_Msg(e.description());
-        return rows;
     } catch (const ym::VbError& e) {
         Mouse_Wait(true);
-        Db_Msg(e.description());
+        Rec_Report(e);
         return rows;
     }
     for (const Stored_Menu_Key& k : std::as_const(keys)) {

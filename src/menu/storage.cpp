@@ -108,12 +108,13 @@ QList<Stored_Menu_Key> Menu_Stored_Keys(qint32 outlet, bool withNames)
     QList<Stored_Menu_Key> keys;
     QSet<QString> seen; // texts that differ in letter case alone are one, as the program compares
     for (int i = 0; i < q.count(); ++i) {
-        Stored_Menu_Key k{textOf(q.field(i, "Date")), withNames ? textOf(q.field(i, "NameMenu")) : QString(),
-                          q.field(i, "Date").isNull()};
-        if (!seen.contains(k.day.toCaseFolded() + QChar(0) + k.name.toCaseFolded())) {
-            seen.insert(k.day.toCaseFolded() + QChar(0) + k.name.toCaseFolded());
-            keys.append(k);
-        }
+        const ym::db::Field day = q.field(i, "Date");
+        Stored_Menu_Key k{textOf(day), withNames ? textOf(q.field(i, "NameMenu")) : QString(), !present(day)};
+        const QString folded = k.day.toCaseFolded() + QChar(0) + k.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        keys.append(k);
     }
     std::sort(keys.begin(), keys.end(), [](const Stored_Menu_Key& a, const Stored_Menu_Key& b) {
         if (a.noDay != b.noDay)

@@ -387,11 +387,22 @@ void Database::transaction(const std::function<void()>& body)
     }
 }
 
-QString keyIndexSql(const QString& table, const QString& column)
+namespace {
+QString indexSql(const QString& name, const QString& table, const QString& columns)
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(quoteIdentifier(QStringLiteral("ym_key_") + table + QLatin1Char('_') + column), quoteIdentifier(table),
-             keySql(quoteIdentifier(column)));
+        .arg(quoteIdentifier(name), quoteIdentifier(table), columns);
+}
+
+QString keyIndexName(const QString& table, const QString& column)
+{
+    return QStringLiteral("ym_key_") + table + QLatin1Char('_') + column;
+}
+} // namespace
+
+QString keyIndexSql(const QString& table, const QString& column)
+{
+    return indexSql(keyIndexName(table, column), table, keySql(quoteIdentifier(column)));
 }
 
 bool Database::ensureKeyIndex(const QString& table, const QString& column)
@@ -402,27 +413,25 @@ bool Database::ensureKeyIndex(const QString& table, const QString& column)
     } catch (const VbError&) {
         return false;
     }
-    return ensureIndex(checked, QStringLiteral("ym_key_") + checked + QLatin1Char('_') + column,
-                       keySql(quoteIdentifier(column)));
+    return ensureIndex(checked, keyIndexName(checked, column), keySql(quoteIdentifier(column)));
 }
 
 bool Database::ensureIndex(const QString& table, const QString& name, const QString& columns)
 {
-    if (const auto it = m_keyIndexes.constFind(name); it != m_keyIndexes.constEnd())
+    if (const auto it = m_indexes.constFind(name); it != m_indexes.constEnd())
         return *it;
     bool made = false;
     try {
         made = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
                    .toInt() > 0;
         if (!made) {
-            execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoteIdentifier(name), quoteIdentifier(checkedTable(table)), columns));
+            execute(indexSql(name, checkedTable(table), columns));
             made = true;
         }
     } catch (const VbError&) {
         // A base that cannot be written is read without the index.
     }
-    m_keyIndexes.insert(name, made);
+    m_indexes.insert(name, made);
     return made;
 }
 

@@ -204,7 +204,7 @@ private:
     sqlite3* m_db;
     QString m_path;
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
-    QHash<QString, bool> m_keyIndexes; // index name -> whether it is there
+    QHash<QString, bool> m_indexes; // index name -> whether it is there
     std::unique_ptr<StatementCache> m_statements;
 };
 
