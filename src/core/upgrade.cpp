@@ -148,9 +148,10 @@ void checkMenuTable()
             (exists ? QStringLiteral("проиндексировать таблицу «%1»") : QStringLiteral("создать таблицу «%1»")).arg(kRegister),
             [&](ym::db::Database& db) {
                 if (!exists)
-                    Make_Table_Reg(db);
-                for (const QString& sql : Register_Index_Sql())
-                    db.execute(sql);
+                    Make_Table_Reg(db); // with its indexes
+                else
+                    for (const QString& sql : Register_Index_Sql())
+                        db.execute(sql);
             },
             [](const ym::VbError& e) {
                 Err_Message(Db_Failure_Text(e), kModule, QStringLiteral("Create_Table_Reg"), e.number());

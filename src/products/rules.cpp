@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
+#include "products/pricerows.h"
 
 namespace {
 
@@ -133,12 +134,6 @@ bool Nac_Set_Markup(qint32 code, const Nac_Rule& rule, double nac)
 
 bool Nac_Delete(const Nac_Rule& rule)
 {
-    if (rule.id == 0)
-        return false;
-    Base_Select(QStringLiteral("1"));
-    Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Price) + QStringLiteral(" WHERE ID = ?"), {rule.id});
-    if (Rec_Pos() <= 0)
-        return false;
-    Rec_Delete();
-    return true;
+    // A rule is a row of the price table.
+    return rule.id != 0 && Price_Delete(rule.id);
 }

@@ -1,9 +1,8 @@
 #include "products/ui/basepopup.h"
 
-#include "core/registry.h"
 #include "core/ui/mdimain.h"
+#include "core/ui/popuplook.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/settings/settings.h"
 #include "platform/ui/popup.h"
 #include "platform/values/values.h"
 
@@ -22,22 +21,7 @@ QString activeCaption(QWidget* owner)
     return owner ? owner->window()->windowTitle() : QString();
 }
 
-bool lookOn(const QString& section, const char* key)
-{
-    try {
-        return ym::cbool(ym::settings::GetSetting(Reg_App_Name, section, QLatin1String(key), QStringLiteral("False")));
-    } catch (const ym::VbError&) {
-        return false; // a value that is no switch leaves the look plain
-    }
-}
-
 } // namespace
-
-void Popup_Look(ym::ui::Popup& popup, const QString& section)
-{
-    popup.setOfficeXP(lookOn(section, "Popup_Meh_XP"));
-    popup.setGradientHighlight(lookOn(section, "Popup_Meh_GradientHighlight"));
-}
 
 void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner)
 {

@@ -11,10 +11,6 @@ namespace ym::ui {
 class Popup;
 }
 
-// The popup look ("Popup_Meh_XP", "Popup_Meh_GradientHighlight", default "False") from the
-// settings section of a window's caption; a value that is no switch leaves the look plain.
-void Popup_Look(ym::ui::Popup& popup, const QString& section);
-
 // Fills popup for owner with the bases of the kind and the look of the active window's settings.
 void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner);
 // The costing bases, for the menu window's "..." button.

@@ -75,11 +75,7 @@ void fDopBase::closeWindow()
 
 void fDopBase::guarded(const QString& procedure, const std::function<void()>& steps)
 {
-    try {
-        steps();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, objectName(), procedure);
-    }
+    Run_Guarded(objectName(), procedure, steps);
 }
 
 void fDopBase::Form_Load()

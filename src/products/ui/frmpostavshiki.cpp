@@ -1,5 +1,6 @@
 #include "products/ui/frmpostavshiki.h"
 
+#include "core/errbox.h"
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
 #include "platform/dialogs/dialogs.h"
@@ -44,7 +45,7 @@ bool on(const QString& key, const char* def)
 
 void guarded(const char* procedure, const std::function<void()>& f)
 {
-    Prod_Guarded(kModule, procedure, f);
+    Run_Guarded(QString::fromLatin1(kModule), QString::fromLatin1(procedure), f);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ bool ctrlOnly(const QKeyEvent& e)
 
 void frmProdNew::guarded(const char* procedure, const std::function<void()>& f)
 {
-    Prod_Guarded(kModule, procedure, f);
+    Run_Guarded(QString::fromLatin1(kModule), QString::fromLatin1(procedure), f);
 }
 
 frmProdNew::frmProdNew(QWidget* parent)

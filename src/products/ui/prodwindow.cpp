@@ -1,6 +1,5 @@
 #include "products/ui/prodwindow.h"
 
-#include "core/errbox.h"
 #include "core/registry.h"
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
@@ -48,11 +47,4 @@ int Prod_Column_Width(const Prod_Column& c, const QFontMetrics& fm)
     return readable;
 }
 
-void Prod_Guarded(const char* module, const char* procedure, const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const ym::VbError& e) {
-        Err_Failure(e, QString::fromLatin1(module), QString::fromLatin1(procedure));
-    }
-}
+

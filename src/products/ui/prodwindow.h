@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
-#include <functional>
 
 class QFontMetrics;
 
@@ -33,6 +32,4 @@ QVector<Prod_Column> Prod_Columns(bool yield);
 // The stored width of a column, or its default widened to its caption.
 int Prod_Column_Width(const Prod_Column& c, const QFontMetrics& fm);
 
-// Runs an event handler of a product window: a failure is shown in the common error box with the
-// window's module and the handler's procedure, and goes no further.
-void Prod_Guarded(const char* module, const char* procedure, const std::function<void()>& handler);
+
