@@ -65,11 +65,6 @@ private:
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
-// Prepares sql on db; throws the layer's failure.
-sqlite3_stmt* prepareStatement(sqlite3* db, const QString& sql);
-// Binds params in order; more values than the statement takes finalize it (stmt becomes null)
-// and fail.
-void bindAll(sqlite3_stmt*& stmt, const QVariantList& params);
 // QString::fromUtf8 of a stored text, decoding ASCII and two-byte sequences (Cyrillic) itself.
 QString textFromUtf8(const char* utf8, qsizetype size);
 void textFromUtf8(const char* utf8, qsizetype size, QString& out);

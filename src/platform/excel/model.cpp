@@ -467,19 +467,8 @@ std::shared_ptr<Book> cloneBook(const Book& src)
     return b;
 }
 
-void Book::checkFormulas() const
+void Book::checkNames() const
 {
-    for (const auto& s : sheets)
-        for (const auto& [r, row] : s->rows)
-            for (const auto& [c, cell] : row.cells)
-                if (cell.type == Cell::Formula) {
-                    try {
-                        checkFormula(cell.formulaText());
-                    } catch (const VbError& e) {
-                        raise(1004, QStringLiteral("Лист \"%1\", ячейка %2: %3")
-                                        .arg(s->name, cellAddress(r, c), e.description()));
-                    }
-                }
     for (const DefinedName& n : names) {
         try {
             checkFormula(n.refersTo);

@@ -259,8 +259,8 @@ struct Book : std::enable_shared_from_this<Book> {
     int sheetIndex(const Sheet* s) const;
     std::shared_ptr<Sheet> addSheet(const QString& name, int pos);
     QString uniqueSheetName(const QString& base) const;
-    // Formula checks of a loaded package; throws naming the broken formula.
-    void checkFormulas() const;
+    // Checks the formulas of the defined names of a loaded package; throws naming the broken one.
+    void checkNames() const;
 };
 
 // Edits that span the workbook.

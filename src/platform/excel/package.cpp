@@ -1158,7 +1158,7 @@ std::shared_ptr<Book> readPackage(const QString& path)
     if (pugi::xml_node v = child(child(root, "bookViews"), "workbookView"))
         book->activeSheet = std::clamp(attr(v, "activeTab").as_int(), 0, int(book->sheets.size()) - 1);
     try {
-        book->checkFormulas();
+        book->checkNames(); // the cells' formulas are checked as they are read
     } catch (const VbError& e) {
         fail(path, e.description());
     }
