@@ -240,8 +240,8 @@ int main(int argc, char** argv)
     ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("medians of the repetitions; the costing cards of %d dishes in one book, and their menu:\n", kDishes);
-    ym::bench::Print_Ratio(reporter, "BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
-    ym::bench::Print_Ratio(reporter, "BM_Menu", "BM_MenuLxw", 2);
+    reporter.ratio("BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
+    reporter.ratio("BM_Menu", "BM_MenuLxw", 2);
     benchmark::Shutdown();
     return 0;
 }

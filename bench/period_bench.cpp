@@ -44,7 +44,6 @@ QString storedMenus(ym::bench::Doc_World& world, int dates)
     const QString path = dir + QStringLiteral("/db101.mdb");
     QFile schema(ym::bench::schemaDir() + QStringLiteral("/calc.sql"));
     schema.open(QIODevice::ReadOnly);
-    QStringList rows;
     ym::db::executeScript(path, QString::fromUtf8(schema.readAll()), true);
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
@@ -263,9 +262,9 @@ int main(int argc, char** argv)
         return it == reporter.times.end() ? 0.0 : it->second;
     };
     std::printf("medians of the repetitions; two menus of %d dishes of %d products a date:\n", kDishes, kProducts);
-    ym::bench::Print_Ratio(reporter, "BM_Period100", "BM_PeriodBare100", 2);
-    ym::bench::Print_Ratio(reporter, "BM_Period200", "BM_PeriodBare200", 2);
-    ym::bench::Print_Ratio(reporter, "BM_Period200", "BM_Period100", 2.2);
+    reporter.ratio("BM_Period100", "BM_PeriodBare100", 2);
+    reporter.ratio("BM_Period200", "BM_PeriodBare200", 2);
+    reporter.ratio("BM_Period200", "BM_Period100", 2.2);
     std::printf("(%.1f ms and %.1f ms for 100 and 200 dates)\n", of("BM_Period100"), of("BM_Period200"));
     benchmark::Shutdown();
     return 0;

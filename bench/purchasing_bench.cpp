@@ -215,8 +215,8 @@ int main(int argc, char** argv)
     ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("medians of the repetitions; %d menus x %d dishes x %d products:\n", kMenus, kDishes, kProducts);
-    ym::bench::Print_Ratio(reporter, "BM_Statement", "BM_StatementLxw", 2);
-    ym::bench::Print_Ratio(reporter, "BM_Order", "BM_OrderLxw", 2);
+    reporter.ratio("BM_Statement", "BM_StatementLxw", 2);
+    reporter.ratio("BM_Order", "BM_OrderLxw", 2);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "gen/docworld.h"
 
 #include "gen/lxw.h"
-#include "gen/medians.h"
 
 #include "core/excelhelp.h"
 #include "core/globals.h"
@@ -12,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 
 namespace ym::bench {
 
@@ -48,16 +46,6 @@ void Doc_World::run(benchmark::State& state, const std::function<void()>& docume
         QDir(out).removeRecursively();
         state.ResumeTiming();
     }
-}
-
-void Print_Ratio(const RatioReporter& r, const char* ours, const char* theirs, double limit)
-{
-    const auto a = r.times.find(ours), b = r.times.find(theirs);
-    if (a == r.times.end() || b == r.times.end() || b->second <= 0)
-        return;
-    const double ratio = a->second / b->second;
-    std::printf("%-22s / %-22s = %5.2f (%.2f ms / %.2f ms; at most %.1f: %s)\n", ours, theirs, ratio, a->second,
-                b->second, limit, ratio <= limit ? "met" : "NOT MET");
 }
 
 void Run_Lxw(benchmark::State& state, const std::function<void()>& write)

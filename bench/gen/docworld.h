@@ -30,10 +30,6 @@ private:
     ym::ui::ScriptedDialogs m_dialogs;
 };
 
-class RatioReporter;
-// Prints ours / theirs, both medians and whether the ratio keeps to the limit.
-void Print_Ratio(const RatioReporter& r, const char* ours, const char* theirs, double limit);
-
 // Times the libxlsxwriter side of a benchmark; skipped when the library is not installed.
 void Run_Lxw(benchmark::State& state, const std::function<void()>& write);
 

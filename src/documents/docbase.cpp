@@ -29,10 +29,9 @@ QString Doc_Template_File(const QString& file)
 
 std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what)
 {
-    const QString wanted = Template_Path(file);
-    const QString path = Doc_Template_File(file);
+    const QString path = Template_Path(file); // found without regard to letter case
     QString reason;
-    if (path.isEmpty()) {
+    if (!ym::shell::fileExists(path)) {
         reason = QStringLiteral("файла нет");
     } else {
         try {
@@ -43,7 +42,7 @@ std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const 
             reason = e.description();
         }
     }
-    ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + wanted +
+    ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + path +
                        QStringLiteral("\r") + reason,
                    ym::ui::vbCritical | ym::ui::vbOKOnly);
     return std::nullopt;

@@ -260,8 +260,9 @@ TEST_F(Card, SelectedDishOrMenu)
         Calc_Prev(ctx(c.key));
         EXPECT_EQ(opened.size(), c.workbooks);
         EXPECT_EQ(texts(), c.message ? QStringList(QString::fromUtf8(c.message)) : QStringList());
-        if (c.workbooks == 0 && c.message && std::string(c.key).empty())
+        if (c.workbooks == 0 && c.message && std::string(c.key).empty()) {
             EXPECT_EQ(dlg->last().title, "Меню");
+        }
     }
     // The menu's cards in the order of its dish lines.
     ASSERT_EQ(opened.size(), 4);

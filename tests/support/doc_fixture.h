@@ -6,17 +6,13 @@
 #include "documents/period.h"
 #include "recipes/model/composition.h"
 #include "support/prices_bases.h"
+#include "support/print.h"
 
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
 #include <vector>
 
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace doctest {
 

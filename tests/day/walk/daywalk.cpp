@@ -415,7 +415,7 @@ void Walk::addDishes()
             if (!dish)
                 fail(QStringLiteral("no dish ") + d.dish);
             clickNode(recipes, dish);
-            Tree::Node target = menus->node(QStringLiteral("mmn%1").arg(d.menu, 4, 10, QChar(u'0')));
+            Tree::Node target = menus->node(Menu_Key(d.menu));
             if (!target)
                 fail(QStringLiteral("no menu %1").arg(d.menu));
             clickNode(menus, target);

@@ -3,6 +3,7 @@
 // ("abc"), 11 "Буфет" (unset); the kinds "Завтрак" (20) and "Обед"; stored menus of outlet 3
 // on two dates. Each window opened as its command does, shown and active.
 #include "support/prices_bases.h"
+#include "support/print.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,10 +14,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace lists {
 
