@@ -71,7 +71,8 @@ QVector<Bl_Node> collections(const QString& suffix)
 
 struct Collection {
     QString name;
-    QString table; // as the base holds it, ready to be quoted
+    QString table;  // as the base holds it, ready to be quoted
+    QString listed; // as the list of collections names it, which the list's look-ups compare
 };
 
 Collection collectionAt(int row)
@@ -82,7 +83,7 @@ Collection collectionAt(int row)
                                 {row - 1});
     if (row < 1 || q.count() == 0)
         ym::raise(ym::db::errNoTable, QStringLiteral("Нет сборника рецептур в строке %1.").arg(row));
-    Collection c{textOf(q.field(0, "BD_Name")), textOf(q.field(0, "BD_Table"))};
+    Collection c{textOf(q.field(0, "BD_Name")), textOf(q.field(0, "BD_Table")), textOf(q.field(0, "BD_Table"))};
     ym::db::Database* db = Base_Db();
     if (!db || c.table.isEmpty() || !db->hasTable(c.table, Qt::CaseInsensitive))
         ym::raise(ym::db::errNoTable,
@@ -122,7 +123,8 @@ void Bl_Open_Base(const QString& key)
 
 QString Bl_Collection_Table(int row)
 {
-    return collectionAt(row).table;
+    // The reading of a dish finds the table itself; the dish's base name is looked up by this text.
+    return collectionAt(row).listed;
 }
 
 QVector<Bl_Base_Nodes> Bl_Tree_Bases()

@@ -39,7 +39,8 @@ QString Bl_Key_File(const QString& key);
 int Bl_Key_Row(const QString& key);
 // Reopens connection 3 on the base file of a key (the main base or the key's file); throws.
 void Bl_Open_Base(const QString& key);
-// The recipe table of row (from 1) of the collection list, on connection 3 as it is. Throws,
+// The recipe table of row (from 1) of the collection list, on connection 3, as the list names it
+// (which may differ in letter case from the table as the base holds it). Throws,
 // naming the collection, when the row or its table is missing.
 QString Bl_Collection_Table(int row);
 // The full path of the base file of a key, for messages.

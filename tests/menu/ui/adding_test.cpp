@@ -3,6 +3,7 @@
 #include "core/margin.h"
 #include "core/prices/prices.h"
 #include "menu/ui/frmmenu.h"
+#include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
 #include "recipes/model/composition.h"
@@ -126,6 +127,21 @@ TEST_F(MenuWindow, ACollectionAddsEveryDishAndTheTreeOnce)
               (QStringList{"blu00030001", "blu00030002", "blu00030003", "blu00030004", "blu00030005"}));
     EXPECT_EQ(Tree::key(f->trvBl->selected()), kDrinks);
     EXPECT_EQ(Tree::key(f->trvMenu->selected()), "blu00030005");
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+// A list that names its table in other letter case: the dishes are read and grouped under the
+// collection's name as with the table's own spelling.
+TEST_F(MenuWindow, ACollectionListedInOtherCaseKeepsItsName)
+{
+    ym::db::Database::open(blPath)->execute("UPDATE Base_ID SET BD_Table = upper(BD_Table) WHERE BD_Table = 'bl_drink'");
+    auto f = open();
+    select(f->trvBl, kDrinks);
+    select(f->trvMenu, "mmn0003");
+    click(*f, "cmdAdd");
+    EXPECT_EQ(lines(3).size(), 5);
+    ASSERT_EQ(keys(f->trvMenu, "smn"), (QStringList{"smn00030001"}));
+    EXPECT_EQ(Tree::text(f->trvMenu->node("smn00030001")), "Напитки");
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
