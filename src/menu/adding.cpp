@@ -43,8 +43,6 @@ bool Menu_Add_Dish(Composition& c, int menu, const QString& dishKey, const QStri
 {
     Bl_Open_Base(dishKey);
     const QString table = Bl_Collection_Table(Bl_Key_Row(dishKey));
-    const int before = c.Menu_Rations(menu).colBludo()->Count();
     QString out = yield.isEmpty() ? QStringLiteral("0") : yield;
-    Add_Bludo_To_Menu(c, Bl_Dish_Name(dishText), table, out, menu, outlet, true, markup, rubMarkup);
-    return c.Menu_Rations(menu).colBludo()->Count() > before;
+    return Add_Bludo_To_Menu(c, Bl_Dish_Name(dishText), table, out, menu, outlet, true, markup, rubMarkup);
 }

@@ -1,7 +1,6 @@
 #include "menu/menutree.h"
 
 #include "core/errbox.h"
-#include "core/keys.h"
 #include "core/options.h"
 #include "core/perevod.h"
 #include "core/prices/prices.h"

@@ -5,7 +5,6 @@
 #include "core/texts.h"
 #include "menu/menumodel.h"
 #include "platform/db/database.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 

@@ -12,8 +12,6 @@
 #include "core/prices/prices.h"
 #include "costing/addbludo.h"
 #include "menu/outlets/ui/realist.h"
-#include "menu/outlets/outlets.h"
-#include "platform/db/database.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"

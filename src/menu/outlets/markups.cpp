@@ -1,7 +1,6 @@
 #include "menu/outlets/markups.h"
 
 #include "core/dbconn.h"
-#include "core/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
 

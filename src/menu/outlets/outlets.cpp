@@ -2,7 +2,6 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "core/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"

@@ -12,7 +12,6 @@
 #include "menu/menumodel.h"
 #include "menu/menutree.h"
 #include "menu/outlets/ui/realist.h"
-#include "menu/outlets/outlets.h"
 #include "menu/recipetree.h"
 #include "menu/storage.h"
 #include "products/ui/basepopup.h"
