@@ -18,6 +18,7 @@ struct GiveUp {};
 struct Val {
     FormulaValue v;
     bool range = false;
+    bool cell = false; // the value of a reference to one cell
     QString sheet;
     Rect rect;
 };
@@ -351,6 +352,7 @@ private:
             const std::optional<FormulaValue> v = m_cells.value(ref.sheet, ref.a.row, ref.a.col);
             need(v.has_value());
             Val r;
+            r.cell = true;
             if (v)
                 r.v = *v;
             return r;
@@ -395,7 +397,8 @@ private:
             do {
                 const Val arg = compare();
                 for (const FormulaValue& x : spread(arg)) {
-                    const bool inRange = arg.range;
+                    // A reference, also to one cell, gives its numbers alone; a value typed in counts.
+                    const bool inRange = arg.range || arg.cell;
                     if (x.kind == FormulaValue::Empty || (inRange && x.kind != FormulaValue::Number &&
                                                           !(x.kind == FormulaValue::Bool && !sum)))
                         continue; // a range's texts count nothing, nor its Booleans in a sum

@@ -186,7 +186,7 @@ TEST_F(Showing, FormulasCarryTheirValuesForReadersThatDoNotCalculate)
         {"C9", "=-2^2+50%*B1"},
         {"C10", "=Свод!A1*2"},
         {"C11", "=B1>1"},
-        {"C12", "=SUM(C1,B2)&\"\""}, // a text given to SUM itself counts
+        {"C12", "=SUM(C1,\"10\")&\"\""}, // a text given to SUM itself counts
         {"C13", "=IF(B1>1,1,B3*2)"},   // the branch not taken may fail
         {"C14", "=B3=\"НЕТ\""},
         {"C15", "=B2=10"},             // a text is no number
@@ -198,6 +198,7 @@ TEST_F(Showing, FormulasCarryTheirValuesForReadersThatDoNotCalculate)
         {"D6", "=D6+1"},
         {"D7", "=B3*2"},
         {"D8", "=SUM(D1:D2)"},
+        {"D11", "=SUM(C1,B2)"}, // a text in a referenced cell counts nothing, as in a range
     };
     for (const auto& [cell, formula] : cells)
         ws.range(cell).setFormula(QString::fromUtf8(formula));
@@ -235,6 +236,7 @@ print("recalculates", 'fullCalcOnLoad="1"' in zipfile.ZipFile(sys.argv[1]).read(
                          "C14 True",
                          "C15 False",
                          "D10 1",
+                         "D11 7",
                          "formula =B1*B2/1000",
                          "recalculates True",
                      }));
