@@ -225,13 +225,11 @@ bool Prod_Price_Apply(Composition& c, const Prod_Price_Fix& fix, const std::opti
 int Dish_Line_Of_Key(Composition& c, const QString& dishKey)
 {
     const int menu = FIndex(dishKey);
-    if (menu < 1 || menu > Menu_Count(c) || menu > c.Menu_Rations.UBound())
+    // A dish of the composed-menu tree: "blu", its menu and its line's ID, four digits each.
+    if (!Key_Is_Blu(dishKey) || dishKey.size() != 11 || !ym::isNumeric(dishKey.mid(3)) || menu < 1 ||
+        menu > Menu_Count(c) || menu > c.Menu_Rations.UBound())
         return 0;
-    const auto list = c.Menu_Rations(menu).colBludo();
-    for (int j = 1; j <= list->Count(); ++j)
-        if (QStringLiteral("blu") + Num_To_4(menu) + Num_To_4(Menu_Line_ID(*list->Item(j)->clsProds())) == dishKey)
-            return j;
-    return 0;
+    return Menu_Line_Of(c, menu, Key_Index(dishKey));
 }
 
 namespace {
