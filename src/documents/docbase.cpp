@@ -5,6 +5,7 @@
 #include "core/excelhelp.h"
 #include "core/keys.h"
 #include "menu/menumodel.h"
+#include "recipes/model/composition.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "platform/shell/shell.h"
@@ -46,6 +47,21 @@ std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const 
                        QStringLiteral("\r") + reason,
                    ym::ui::vbCritical | ym::ui::vbOKOnly);
     return std::nullopt;
+}
+
+void Doc_Each_Dish(Composition& comp, int menu, const std::function<void(clsProds& dish, qint32 id)>& f)
+{
+    if (menu < 1 || menu > comp.Menu_Rations.UBound())
+        return;
+    const auto dishes = comp.Menu_Rations(menu).colBludo();
+    const int count = dishes->Count();
+    for (int j = 1; j <= count; ++j) {
+        clsProds& dish = *dishes->Item(j)->clsProds();
+        const qint32 d = ym::clng(QVariant(dish.ID()));
+        if (d < 1 || d > comp.Menu_Sostav.UBound() || comp.Menu_Sostav(d).Count() == 0)
+            continue;
+        f(dish, d);
+    }
 }
 
 QString Doc_Text_Formula(const QString& text)

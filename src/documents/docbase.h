@@ -9,6 +9,7 @@
 #include <optional>
 
 class Composition;
+class clsProds;
 
 // What the menu window gives a document command: its composition, the key of the node selected
 // in the composed-menu tree ("" when none), the menu date and the ID of the outlet chosen in its
@@ -30,6 +31,10 @@ void Doc_Guard(const char* procedure, const std::function<void()>& command);
 std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const QString& what);
 // The template's full path (found without regard to letter case); "" when there is none.
 QString Doc_Template_File(const QString& file);
+
+// Calls f with each dish line of menu (from 1) that has product lines, and the dish's number in
+// Menu_Sostav; a menu outside the composition has none.
+void Doc_Each_Dish(Composition& comp, int menu, const std::function<void(clsProds& dish, qint32 id)>& f);
 
 // A formula that shows text unchanged (="150/50"), every " of the text doubled.
 QString Doc_Text_Formula(const QString& text);

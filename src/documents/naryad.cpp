@@ -4,6 +4,7 @@
 #include "core/excelhelp.h"
 #include "core/options.h"
 #include "core/prices/prices.h"
+#include "documents/docbase.h"
 #include "menu/outlets/outlets.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
@@ -79,11 +80,7 @@ int tableRows(Composition& comp)
         if (dishes->Count() == 0)
             continue;
         ++rows;
-        for (int j = 1; j <= dishes->Count(); ++j) {
-            const qint32 d = ym::clng(QVariant(dishes->Item(j)->clsProds()->ID()));
-            if (d >= 1 && d <= comp.Menu_Sostav.UBound() && comp.Menu_Sostav(d).Count() > 0)
-                rows += comp.Menu_Sostav(d).Count() + 1;
-        }
+        Doc_Each_Dish(comp, i, [&](clsProds&, qint32 d) { rows += comp.Menu_Sostav(d).Count() + 1; });
     }
     return rows;
 }
@@ -125,11 +122,7 @@ void fill(Composition& comp, const Layout& tpl)
             continue;
         cell(l.prod).setValue(comp.Menu_List(1, i));
         advance();
-        for (int j = 1; j <= dishes->Count(); ++j) {
-            const clsProds& dish = *dishes->Item(j)->clsProds();
-            const qint32 d = ym::clng(QVariant(dish.ID()));
-            if (d < 1 || d > comp.Menu_Sostav.UBound() || comp.Menu_Sostav(d).Count() == 0)
-                continue;
+        Doc_Each_Dish(comp, i, [&](const clsProds& dish, qint32 d) {
             colBludo& lines = comp.Menu_Sostav(d);
             cell(l.prod).setValue(dish.FullName());
             cell(l.out).setValue(dish.out());
@@ -152,7 +145,7 @@ void fill(Composition& comp, const Layout& tpl)
             cell(l.sum).setFormula(QStringLiteral("=SUM(") + first + u':' + last + u')');
             Excel_App->range(cell(l.prod), cell(l.sum)).Borders(ym::excel::xlEdgeBottom).setLineStyle(ym::excel::xlContinuous);
             advance();
-        }
+        });
     }
     Excel_App->Rows(QStringLiteral("%1:%2").arg(row).arg(l.end)).EntireRow().setHidden(true);
 }

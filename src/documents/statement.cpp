@@ -1,6 +1,7 @@
 #include "documents/statement.h"
 
 #include "core/excelhelp.h"
+#include "documents/docbase.h"
 #include "core/options.h"
 #include "core/perevod.h"
 #include "menu/menumodel.h"
@@ -33,23 +34,6 @@ std::vector<int> chosenMenus(const Composition& comp, qint32 lNumMenu)
     return menus;
 }
 
-// The dish lines of menu i that have products.
-template <class F>
-void eachDish(Composition& comp, int i, F f)
-{
-    if (i < 1 || i > comp.Menu_Rations.UBound())
-        return;
-    const auto dishes = comp.Menu_Rations(i).colBludo();
-    const int count = dishes->Count();
-    for (int j = 1; j <= count; ++j) {
-        clsProds& dish = *dishes->Item(j)->clsProds();
-        const qint32 d = ym::clng(QVariant(dish.ID()));
-        if (d < 1 || d > comp.Menu_Sostav.UBound() || comp.Menu_Sostav(d).Count() == 0)
-            continue;
-        f(dish, d);
-    }
-}
-
 } // namespace
 
 void AddProdInVed(Composition& comp, qint32 lIdDishe, qint32 lIdProd, double dCol)
@@ -72,7 +56,7 @@ bool CalcVedProd(Composition& comp, const QDateTime& dtDate, bool bShowExcel, qi
     // Portions that were never set would count the dish's products as nothing.
     QStringList unset;
     for (int i : menus)
-        eachDish(comp, i, [&](const clsProds& dish, qint32) {
+        Doc_Each_Dish(comp, i, [&](const clsProds& dish, qint32) {
             double n = 0;
             if (!ym::parseStoredNumber(dish.Num_Norm(), n))
                 unset << comp.Menu_List(1, i) + QStringLiteral(": ") + dish.FullName();
@@ -86,7 +70,7 @@ bool CalcVedProd(Composition& comp, const QDateTime& dtDate, bool bShowExcel, qi
     Ved_Prod = Ved_Table{true, {}};
     g_rowOf.clear();
     for (int i : menus)
-        eachDish(comp, i, [&](const clsProds& dish, qint32 d) {
+        Doc_Each_Dish(comp, i, [&](const clsProds& dish, qint32 d) {
             const double portions = ym::storedNumber(dish.Num_Norm());
             const int lines = comp.Menu_Sostav(d).Count();
             for (int k = 1; k <= lines; ++k)
