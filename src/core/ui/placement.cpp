@@ -121,18 +121,6 @@ void Form_Pos_Keeper::loaded(QWidget* form)
     m_restored = true;
 }
 
-void Form_Pos_Keeper::shown(QWidget* form)
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    // The frame places a new child window after it is shown: the stored placement comes after.
-    QTimer::singleShot(0, form, [this, form] {
-        loaded(form);
-        m_justLoaded = false; // a shown window made its resizes while it was restored
-    });
-}
-
 void Form_Pos_Keeper::resized(QWidget* form)
 {
     if (!m_restored)

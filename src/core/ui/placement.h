@@ -15,21 +15,18 @@ void Save_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
 void Load_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
 
 // The convention of windows that keep their placement: call loaded() once the window sits in
-// its frame (restores the placement) or shown() from the show handler (restores it once the
-// frame has shown and placed the window), resized() from the resize handler (saves it, except
+// its frame (restores the placement), resized() from the resize handler (saves it, except
 // for the resizes the restoring itself makes, or the first one after it when it made none, and
 // none before the restoring) and closed() from the close handler (keeps a place moved without a
 // resize; nothing before the restoring either).
 class Form_Pos_Keeper {
 public:
     void loaded(QWidget* form);
-    void shown(QWidget* form);
     void resized(QWidget* form);
     void closed(QWidget* form);
 
 private:
     bool m_justLoaded = false;
     bool m_restoring = false;
-    bool m_scheduled = false; // shown() asked for the restoring
-    bool m_restored = false;  // the placement was restored: from then on it is saved
+    bool m_restored = false; // the placement was restored: from then on it is saved
 };

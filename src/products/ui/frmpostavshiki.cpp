@@ -181,20 +181,8 @@ void frmPostavshiki::resizeEvent(QResizeEvent* event)
     // The grid fills the window, 100 twips from its edges.
     const int m = Twips(100);
     sgrPostav->setGeometry(m, m, std::max(0, width() - 2 * m), std::max(0, height() - 2 * m));
-    m_placement.resized(this);
 }
 
-void frmPostavshiki::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_placement.shown(this);
-}
-
-void frmPostavshiki::closeEvent(QCloseEvent* event)
-{
-    m_placement.closed(this);
-    QWidget::closeEvent(event);
-}
 
 void Register_frmPostavshiki()
 {

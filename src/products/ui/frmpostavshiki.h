@@ -1,7 +1,6 @@
 #pragma once
 // The suppliers window "Поставщики": the suppliers of the costing base with their comments; a
 // supplier is added with an empty name and deleted while no price row names it.
-#include "core/ui/placement.h"
 #include "products/suppliers.h"
 
 #include <QWidget>
@@ -31,13 +30,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Popup_Open(const QPoint& pos);
 
-    Form_Pos_Keeper m_placement;
 };
 
 // Registers the window with the main window's command "Постав&щики" (F3).

@@ -252,17 +252,6 @@ void frmProdNew::Form_Load()
     Button();
 }
 
-void frmProdNew::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_placement.shown(this);
-}
-
-void frmProdNew::closeEvent(QCloseEvent* event)
-{
-    m_placement.closed(this);
-    QWidget::closeEvent(event);
-}
 
 void frmProdNew::Popup_Style(Popup* p) const
 {
@@ -347,7 +336,6 @@ void frmProdNew::Form_Resize()
     place(chkSez, right(sgrNac) + 100, tw(lblPrice->y()));
     place(lblMeh, tw(chkSez->x()), bottom(chkSez));
     geometry(sgrMeh, tw(chkSez->x()), bottom(lblMeh), W / 3 - 100, H - tw(chkSez->height()));
-    m_placement.resized(this);
 }
 
 void frmProdNew::LoadProds()

@@ -5,7 +5,6 @@
 // and losses by mechanical processing. The current product is the current record of the product
 // base's connection; the list's selected entry is always the product shown.
 #include "core/dopbases.h"
-#include "core/ui/placement.h"
 #include "products/catalogue.h"
 #include "products/losses.h"
 #include "products/pricerows.h"
@@ -35,7 +34,7 @@ public:
     explicit frmProdNew(QWidget* parent = nullptr);
     ~frmProdNew() override;
 
-    // Popups, grid columns, the list, the first product, the stored placement.
+    // Popups, grid columns, the list, the first product.
     void Form_Load();
     // Shows the current product in the name boxes, the seasonal box and the grids, and selects
     // its list entry.
@@ -103,8 +102,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,7 +148,6 @@ private:
     // Runs a handler; a failure is shown in the common error box and goes no further.
     void guarded(const char* procedure, const std::function<void()>& f);
 
-    Form_Pos_Keeper m_placement;
     Prod_Key m_shown;           // the product the boxes and grids were filled for
     Bases_Watch m_bases;        // follows every switch of the product or costing base
     bool m_showing = false;     // the list's selection is being set by Show_Act_Prod
