@@ -56,14 +56,6 @@ void tableChanged()
 std::function<void()> g_end;
 
 
-// The file to open for a path: the path itself, or a file whose name differs only in case;
-// empty when missing (a hidden file counts as missing).
-QString existingFile(const QString& path)
-{
-    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
-        return QString();
-    return ym::shell::findFileNoCase(path);
-}
 
 // Where the folder settings live, for the cannot-connect box.
 QString settingsLocation()
@@ -212,7 +204,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
     const QString fullPath = folder.isEmpty() ? Base_File_Path(fileName)
                                               : ym::shell::cleanPath(folder + '/' + fileName);
 
-    const QString file = existingFile(fullPath);
+    const QString file = Base_Existing_File(fullPath);
     if (file.isEmpty()) {
         if (!quiet) {
             const QString q = QStringLiteral("Файл базы (") + fullPath +
@@ -320,7 +312,7 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     if (number < 1 || number > int(g_table.size()))
         ym::raise(ym::errSubscript, QString::fromUtf8(kNoConnection));
     const QString path = Base_File_Path(file);
-    const QString actual = existingFile(path);
+    const QString actual = Base_Existing_File(path);
     // Both open before anything changes.
     std::shared_ptr<Database> db = Database::open(actual.isEmpty() ? path : actual);
     std::shared_ptr<Recordset> rs = Recordset::open(db, source);
@@ -343,6 +335,13 @@ ym::db::Database* Base_Db()
     } catch (const ym::VbError&) {
         return nullptr;
     }
+}
+
+QString Base_Existing_File(const QString& path)
+{
+    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
+        return QString();
+    return ym::shell::findFileNoCase(path);
 }
 
 QString Base_File_Path(const QString& file)

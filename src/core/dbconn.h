@@ -47,6 +47,9 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source);
 ym::db::Database* Base_Db();
 // The full path of a base file: Path_Bases/Path_DB/file, cleaned ("//", a trailing "/", "\\").
 QString Base_File_Path(const QString& file);
+// The base file to open for a full path: the path itself, or a file whose name differs only in
+// letter case; "" when missing (a hidden file counts as missing).
+QString Base_Existing_File(const QString& path);
 // The text a box shows for a failure: for a failure of a base, what is wrong with it (in use by
 // another program, no base, damaged, read-only), naming its file; otherwise its description.
 QString Db_Failure_Text(const ym::VbError& e);

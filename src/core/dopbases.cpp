@@ -100,8 +100,7 @@ void checkBase(Dop_Kind kind, const QString& relative)
 {
     const QString path = Base_File_Path(relative);
     const QString what = QString::fromUtf8(def(kind).what);
-    const QString file = QFileInfo(path).fileName().startsWith(QLatin1Char('.')) ? QString()
-                                                                                   : ym::shell::findFileNoCase(path);
+    const QString file = Base_Existing_File(path);
     if (file.isEmpty())
         ym::raise(ym::db::errCannotOpen, QStringLiteral("Файл не найден: ") + path);
     // A base that was made read-only is given back to its owner, as at start-up.
