@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The README's pictures of the first day (docs/day_menu.png, docs/day_card.png): the program
-# driven by tests/day/shots on a virtual display with a window manager, and the costing card it
-# wrote shown by the office suite (converted headless to PDF, its first page to PNG).
+# The README's pictures of the first day (docs/day_menu.png, docs/day_card.png, docs/day_menudoc.png,
+# docs/day_naryad.png): the program driven by tests/day/shots on a virtual display with a window
+# manager, and the documents it wrote shown by the office suite (converted headless to PDF, their
+# pages to PNG). Every page of every document of the day is kept in build-shots/pages to be
+# looked at: <document>-<page>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -30,6 +32,15 @@ sleep 1
 DISPLAY=$display QT_QPA_PLATFORM=xcb ./build-shots/tests/day_shots "$out"
 mkdir -p docs
 cp "$out/menu.png" docs/day_menu.png
-soffice -env:UserInstallation=file://"$out/profile" --headless --convert-to pdf --outdir "$out" "$out/card.xlsx" >/dev/null
-pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/card.pdf" docs/day_card
-echo "docs/day_menu.png docs/day_card.png"
+soffice -env:UserInstallation=file://"$out/profile" --headless --convert-to pdf --outdir "$out" "$out"/*.xlsx >/dev/null
+pages=build-shots/pages
+rm -rf "$pages"
+mkdir -p "$pages"
+for pdf in "$out"/*.pdf; do
+  pdftoppm -png -r 90 "$pdf" "$pages/$(basename "$pdf" .pdf)"
+done
+# The lunch's book of cards, the lunch's menu and the purchase order: their first pages.
+pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/cards-2.pdf" docs/day_card
+pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/menu-2.pdf" docs/day_menudoc
+pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/naryad.pdf" docs/day_naryad
+echo "docs/day_menu.png docs/day_card.png docs/day_menudoc.png docs/day_naryad.png; every page in $pages"

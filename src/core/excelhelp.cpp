@@ -8,6 +8,8 @@
 #include "platform/shell/shell.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
 #include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
@@ -50,6 +52,56 @@ void Excel_Border_InsideH()
         b.setColorIndex(ym::excel::xlColorIndexAutomatic);
     } catch (const ym::VbError&) {
     }
+}
+
+namespace {
+
+// The width of a text in widths of the digit at 10 points, from the advance widths of a
+// sans-serif font of Arial's metrics: a capital takes a third more than the digit, a small letter
+// a little more, "№" nearly two, a blank or a stop half.
+double textWidth(QStringView text)
+{
+    double w = 0;
+    for (QChar ch : text)
+        w += ch.isSpace() || QStringView(u".,:;/()").contains(ch)               ? 0.5
+             : ch == u'№'                                                       ? 1.8
+             : ch.isUpper() || ch == u'%' || ch == u'«' || ch == u'»'            ? 1.3
+                                                                                : 1.05;
+    return w;
+}
+
+} // namespace
+
+void Excel_Wrap_Row(ym::excel::Range region)
+{
+    region.setWrapText(true);
+    const ym::excel::Worksheet ws = region.Worksheet();
+    double width = 0; // in widths of the digit at 10 points
+    for (int c = region.Column(); c < region.Column() + region.ColumnsCount(); ++c)
+        width += ws.Cells(region.Row(), c).ColumnWidth();
+    const ym::excel::Font font = region.Font();
+    const double scale = font.Size() / 10 * (font.Bold() ? 1.1 : 1.0);
+    const double room = std::max(1.0, width - 1); // the cell's margins
+    // Words laid out line by line; a word wider than the line takes lines of its own.
+    int lines = 1;
+    double line = 0;
+    for (const QString& word : region.Value().toString().split(u' ', Qt::SkipEmptyParts)) {
+        const double w = textWidth(word) * scale;
+        const double with = line == 0 ? w : line + 0.5 * scale + w;
+        if (with <= room || line == 0) {
+            line = with;
+        } else {
+            ++lines;
+            line = w;
+        }
+        while (line > room) {
+            ++lines;
+            line -= room;
+        }
+    }
+    const double height = lines * font.Size() * 1.3 + 2;
+    if (lines > 1 && height > region.RowHeight())
+        region.EntireRow().setRowHeight(std::min(height, 409.0));
 }
 
 QString Template_Path(const QString& file)

@@ -1,6 +1,6 @@
 #pragma once
-// Starting the workbook application, the two border formats of the selection, the templates
-// folder's files and the folder dialog.
+// Starting the workbook application, the two border formats of the selection, rows grown to their
+// wrapped texts, the templates folder's files and the folder dialog.
 #include "platform/excel/excel.h"
 
 #include <QString>
@@ -19,6 +19,12 @@ void Start_Excel();
 void Excel_Border_Frame();
 // Thin continuous lines between the rows of the selection; failures are ignored.
 void Excel_Border_InsideH();
+// Wraps the text of a cell or merged region (its first cell's) and makes its row tall enough for
+// every line, as a spreadsheet program does not fit a row to a wrapped text by itself when it opens
+// a file. The lines are laid out word by word against the region's width at the cell's font, a
+// little generously, so that a font of other widths still shows them all.
+void Excel_Wrap_Row(ym::excel::Range region);
+
 // The full path of a file of the templates folder (Path_Bases/Path_Shablon/file): the file whose
 // name matches without regard to letter case when there is one, as base files are found.
 QString Template_Path(const QString& file);

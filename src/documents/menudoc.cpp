@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/prices/prices.h"
 #include "core/texts.h"
+#include "documents/docbase.h"
 #include "documents/prodlist.h"
 #include "menu/menumodel.h"
 #include "menu/outlets/outlets.h"
@@ -116,6 +117,33 @@ void frame(const ym::excel::Range& r, int weight)
     }
 }
 
+// The nutrient columns print only what the settings fill: the four composition values, the energy
+// alone (under the composition's energy heading), or nothing; an empty one is hidden so that no
+// heading stands over an empty column. The columns of the table itself are never hidden.
+void nutrientColumns(const ym::excel::Worksheet& ws, const Opts& o)
+{
+    const int first = Tpl_ColPrice + 1, energyOfFour = Tpl_ColPrice + 4;
+    const bool energy = o.ecOnly || o.sumEC;
+    auto table = [](int c) {
+        return c == Tpl_FirstCol || (c >= Tpl_ColName && c <= Tpl_ColOut) || c == Tpl_ColPrice;
+    };
+    std::vector<int> cols = {first, first + 1, first + 2, energyOfFour};
+    if (std::find(cols.begin(), cols.end(), Tpl_ColCalories) == cols.end())
+        cols.push_back(Tpl_ColCalories);
+    for (int c : cols) {
+        const bool shown = (o.fullHS && c >= first && c <= energyOfFour) || (energy && c == Tpl_ColCalories);
+        if (!shown && !table(c))
+            skip([&] { ws.Columns(c).setHidden(true); });
+    }
+    const int head = Tpl_FirstRow - 1;
+    if (energy && !o.fullHS && Tpl_ColCalories != energyOfFour && head >= 1)
+        skip([&] {
+            const QVariant text = ws.Cells(head, energyOfFour).Value();
+            if (!text.toString().isEmpty())
+                ws.Cells(head, Tpl_ColCalories).setValue(text);
+        });
+}
+
 } // namespace
 
 int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sKeyMenu, bool bInOneBlank,
@@ -160,6 +188,8 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
             skip([&] { ws = Excel_App->ActiveSheet(); });
             if (!ws)
                 break;
+            if (!bAddToExistMenu)
+                nutrientColumns(*ws, o);
             row = startRow;
             skip([&] { ws->range(QStringLiteral("a5")).setValue(date); });
             opened = true;
@@ -172,6 +202,13 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
                 if (o.weekDay)
                     text = Get_Week_Day(menuDate.date().dayOfWeek(), true) + QStringLiteral(" (") + date + u')';
                 cell(row, Tpl_ColName).setValue(text);
+            });
+            // A heading of its day, so that days following one another on a sheet read apart.
+            skip([&] {
+                ym::excel::Range c = cell(row, Tpl_ColName);
+                c.Font().setBold(true);
+                c.Font().setSize(c.Font().Size() + 2);
+                c.EntireRow().setRowHeight(std::max(c.RowHeight(), c.Font().Size() * 1.3 + 2));
             });
             if (o.mergeDate)
                 skip([&] {
@@ -266,6 +303,7 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
                         c.Font().setSize(c.Font().Size() - 2);
                         Excel_App->range(c, cell(row, Tpl_ColPrice)).Merge();
                         c.Font().setItalic(true);
+                        Excel_Wrap_Row(Excel_App->range(c, cell(row, Tpl_ColPrice)));
                     });
                     ++row;
                 }

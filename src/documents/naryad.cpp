@@ -147,6 +147,11 @@ void fill(Composition& comp, const Layout& tpl)
             advance();
         });
     }
+    // Names of menus, dishes and products wrap in their columns, each row as tall as its lines.
+    for (int r = l.start; r < row; ++r)
+        for (int col : {l.prod, l.goods})
+            if (!Excel_App->Cells(r, col).Value().toString().isEmpty())
+                Excel_Wrap_Row(Excel_App->Cells(r, col));
     Excel_App->Rows(QStringLiteral("%1:%2").arg(row).arg(l.end)).EntireRow().setHidden(true);
 }
 

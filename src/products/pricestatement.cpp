@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QVector>
+#include <algorithm>
 
 namespace {
 
@@ -93,12 +94,14 @@ private:
     void headings();
     bool priceRows();
     void outlets();
+    void layout();
     void rules();
 
     std::shared_ptr<ym::excel::Application> m_app;
     bool m_hideNull = false;
     QHash<qint32, QVector<int>> m_rowsOfCode; // the sheet rows of each product code
     QHash<qint32, int> m_columnOf;            // the mark-up column of each outlet's ID
+    int m_endRow = kFirstRow;                 // the row below the last price row
 };
 
 void Statement::headings()
@@ -156,6 +159,7 @@ bool Statement::priceRows()
         }
         ++row;
     }
+    m_endRow = row;
     return true;
 }
 
@@ -171,6 +175,41 @@ void Statement::outlets()
             m_app->Columns(col + 1).setNumberFormat(kFormat);
             m_app->Cells(kHeadRow, col).setValue(rows[k].name);
         }
+    });
+}
+
+// On A4 landscape, fitted to its width, the heading row on every page: the headings wrap, bold and
+// centred, in widths that show their words (an outlet's mark-up column as wide as its name's
+// longest word), and the names wrap in the width their column was given.
+void Statement::layout()
+{
+    sheet([&] {
+        const int last = cFirstOutlet + 2 * int(m_columnOf.size()) - 1;
+        ym::excel::Range head = m_app->range(m_app->Cells(kHeadRow, cCode), m_app->Cells(kHeadRow, std::max(last, int(cPriceNac))));
+        head.setWrapText(true);
+        head.setHorizontalAlignment(ym::excel::xlCenter);
+        head.Font().setBold(true);
+        const std::pair<int, double> widths[] = {{cCode, 11},  {cPrice, 10}, {cRub, 5},      {cFor, 3},
+                                                 {cUnit, 9},   {cNac, 10},   {cPriceNac, 11}};
+        for (const auto& [col, width] : widths)
+            m_app->Columns(col).setColumnWidth(width);
+        for (auto it = m_columnOf.cbegin(); it != m_columnOf.cend(); ++it) {
+            qsizetype word = 0;
+            for (const QString& w : m_app->Cells(kHeadRow, *it).Value().toString().split(u' '))
+                word = std::max(word, w.size());
+            m_app->Columns(*it).setColumnWidth(std::max(10.0, std::min(30.0, word * 1.2 + 2)));
+            m_app->Columns(*it + 1).setColumnWidth(11);
+        }
+        for (int col = cCode; col <= std::max(last, int(cPriceNac)); ++col)
+            Excel_Wrap_Row(m_app->Cells(kHeadRow, col));
+        m_app->Columns(cName).setWrapText(true);
+        for (int row = kFirstRow; row < m_endRow; ++row)
+            Excel_Wrap_Row(m_app->Cells(row, cName));
+        ym::excel::PageSetup page = m_app->ActiveSheet().PageSetup();
+        page.setOrientation(ym::excel::xlLandscape);
+        page.setFitToPagesWide(1);
+        page.setFitToPagesTall(0);
+        page.setPrintTitleRows(QStringLiteral("$%1:$%1").arg(kHeadRow));
     });
 }
 
@@ -229,6 +268,7 @@ void Statement::run()
             return;
         }
         outlets();
+        layout();
         rules();
         sheet([&] { m_app->setVisible(true); });
     } catch (const Workbook_Failed& f) {

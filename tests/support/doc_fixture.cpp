@@ -26,7 +26,8 @@ namespace {
 const char* const kReader = R"(
 import sys, json, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], data_only=(sys.argv[2] == "1"))
-out = {"sheets": wb.sheetnames, "cells": {}, "merges": {}, "hidden": {}, "names": {}}
+out = {"sheets": wb.sheetnames, "cells": {}, "merges": {}, "hidden": {}, "names": {}, "pages": {}, "cols": {},
+       "heights": {}}
 def side(s):
     return s.style or "" if s is not None else ""
 for ws in wb.worksheets:
@@ -40,9 +41,21 @@ for ws in wb.worksheets:
                 "value": "" if c.value is None else repr(c.value) if not isinstance(c.value, str) else c.value,
                 "type": c.data_type, "format": c.number_format,
                 "bold": bool(f.b), "italic": bool(f.i), "size": float(f.sz or 0), "underline": f.u or "",
-                "left": side(b.left), "right": side(b.right), "top": side(b.top), "bottom": side(b.bottom)}
+                "left": side(b.left), "right": side(b.right), "top": side(b.top), "bottom": side(b.bottom),
+                "wrap": bool(c.alignment.wrap_text)}
     out["merges"][ws.title] = sorted(str(m) for m in ws.merged_cells.ranges)
     out["hidden"][ws.title] = sorted(r for r, d in ws.row_dimensions.items() if d.hidden)
+    out["heights"][ws.title] = {str(r): d.height for r, d in ws.row_dimensions.items() if d.height}
+    ps, pr = ws.page_setup, ws.sheet_properties.pageSetUpPr
+    out["pages"][ws.title] = {"orientation": ps.orientation or "portrait", "paper": str(ps.paperSize or ""),
+                              "fit": bool(pr is not None and pr.fitToPage),
+                              "wide": 1 if ps.fitToWidth is None else int(ps.fitToWidth),
+                              "tall": 1 if ps.fitToHeight is None else int(ps.fitToHeight),
+                              "titles": ws.print_title_rows or ""}
+    for d in ws.column_dimensions.values():
+        for i in range(d.min or 1, (d.max or d.min or 1) + 1):
+            out["cols"][ws.title + "!" + openpyxl.utils.get_column_letter(i)] = {
+                "width": float(d.width or 0), "hidden": bool(d.hidden)}
 for n in wb.defined_names.definedName:
     out["names"][n.name] = n.attr_text
 print(json.dumps(out, ensure_ascii=False))
@@ -96,6 +109,7 @@ Book readBook(const QString& path, bool dataOnly)
         cell.right = c.value("right").toString();
         cell.top = c.value("top").toString();
         cell.bottom = c.value("bottom").toString();
+        cell.wrap = c.value("wrap").toBool();
         book.cells.insert(it.key(), cell);
     }
     const QJsonObject merges = o.value("merges").toObject();
@@ -106,6 +120,24 @@ Book readBook(const QString& path, bool dataOnly)
     for (auto it = hidden.begin(); it != hidden.end(); ++it)
         for (const auto& r : it.value().toArray())
             book.hidden[it.key()] << r.toInt();
+    const QJsonObject heights = o.value("heights").toObject();
+    for (auto it = heights.begin(); it != heights.end(); ++it) {
+        const QJsonObject rows = it.value().toObject();
+        for (auto r = rows.begin(); r != rows.end(); ++r)
+            book.heights[it.key()][r.key().toInt()] = r.value().toDouble();
+    }
+    const QJsonObject pages = o.value("pages").toObject();
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
+        const QJsonObject p = it.value().toObject();
+        book.pages.insert(it.key(), {p.value("orientation").toString(), p.value("paper").toString(),
+                                     p.value("fit").toBool(), p.value("wide").toInt(), p.value("tall").toInt(),
+                                     p.value("titles").toString()});
+    }
+    const QJsonObject cols = o.value("cols").toObject();
+    for (auto it = cols.begin(); it != cols.end(); ++it) {
+        const QJsonObject c = it.value().toObject();
+        book.cols.insert(it.key(), {c.value("width").toDouble(), c.value("hidden").toBool()});
+    }
     const QJsonObject names = o.value("names").toObject();
     for (auto it = names.begin(); it != names.end(); ++it)
         book.names.insert(it.key(), it.value().toString());

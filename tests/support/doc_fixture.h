@@ -25,6 +25,21 @@ struct Cell {
     double size = 0;
     QString underline;
     QString left, right, top, bottom; // border styles ("thin", "medium", "" none)
+    bool wrap = false;
+};
+
+// How a sheet prints: orientation ("portrait", "landscape"), paper size ("9" is A4), fitting to
+// pages (wide and tall: 0 as many as it takes), the rows repeated on each page ("$9:$9").
+struct Page {
+    QString orientation, paper;
+    bool fit = false;
+    int wide = 1, tall = 1;
+    QString titles;
+};
+
+struct Column {
+    double width = 0; // 0: the sheet's default
+    bool hidden = false;
 };
 
 // A workbook as openpyxl reads it: cells by "Sheet!A1", merged ranges and hidden rows per sheet.
@@ -34,6 +49,13 @@ struct Book {
     QMap<QString, QStringList> merges;
     QMap<QString, QList<int>> hidden;
     QMap<QString, QString> names; // defined names and what they refer to
+    QMap<QString, Page> pages;    // by sheet
+    QMap<QString, Column> cols;   // by "Sheet!B", the columns the sheet sets
+    QMap<QString, QMap<int, double>> heights; // by sheet, the rows given a height
+    Column col(const QString& letter, const QString& sheet = QString()) const
+    {
+        return cols.value((sheet.isEmpty() ? sheets.value(0) : sheet) + u'!' + letter);
+    }
     // The cell of the first sheet (or "Sheet!A1").
     Cell at(const QString& ref) const;
     QString value(const QString& ref) const { return at(ref).value; }

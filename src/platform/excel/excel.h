@@ -47,9 +47,12 @@ enum : int {
     xlShiftDown = -4121,
     xlExcel8 = 56,
     xlOpenXMLWorkbook = 51,
+    xlPortrait = 1,
+    xlLandscape = 2,
 };
 
 class Application;
+class PageSetup;
 class Range;
 class Worksheet;
 
@@ -165,14 +168,39 @@ public:
     void Paste();
     void Activate();
     Range Selection() const;
+    ym::excel::PageSetup PageSetup() const;
 
 private:
     friend class Range;
+    friend class ym::excel::PageSetup;
     friend class Workbook;
     friend class Application;
     explicit Worksheet(std::shared_ptr<detail::Sheet> s) : m_sheet(std::move(s)) {}
     detail::Sheet& sheet() const;
     std::shared_ptr<detail::Sheet> m_sheet;
+};
+
+// How a sheet prints on A4: its orientation, the pages it is fitted to and the rows repeated at
+// the top of every page.
+class PageSetup {
+public:
+    int Orientation() const; // xlPortrait or xlLandscape
+    void setOrientation(int orientation);
+    // Fitting to pages; 0 for a direction leaves it as many pages as it takes. Setting either
+    // switches the fitting on, as Zoom = False does.
+    int FitToPagesWide() const;
+    void setFitToPagesWide(int pages);
+    int FitToPagesTall() const;
+    void setFitToPagesTall(int pages);
+    bool FitToPage() const;
+    // "$9:$9", kept as the sheet's print titles; "" removes them.
+    QString PrintTitleRows() const;
+    void setPrintTitleRows(const QString& rows);
+
+private:
+    friend class Worksheet;
+    explicit PageSetup(const Worksheet& ws) : m_ws(ws.m_sheet) {}
+    std::shared_ptr<detail::Sheet> m_ws;
 };
 
 class Name {

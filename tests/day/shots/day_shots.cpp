@@ -1,7 +1,9 @@
-// The README's pictures of the first day: the program started on copies of the demo bases, the
-// day walked up to a composed menu with its portions, the main window shot with the menu window
-// in it (menu.png), and the costing cards of the composed menu saved as card.xlsx, all into the
-// folder given. Run on a display (tools/screenshots.sh starts one); exits 1 on failure.
+// The README's pictures of the first day and the documents behind them: the program started on
+// copies of the demo bases, the day walked up to a composed menu with its portions, the main
+// window shot with the menu window in it (menu.png), and then every document of the day written
+// into the folder given, under fixed names (cards-1.xlsx per menu's book of cards, menu-1.xlsx per
+// menu, statement.xlsx, naryad.xlsx, period.xlsx, prices.xlsx). Run on a display
+// (tools/screenshots.sh starts one); exits 1 on failure.
 #include "day/walk/daywalk.h"
 
 #include "core/ui/mdimain.h"
@@ -15,6 +17,24 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
+
+namespace {
+
+// The workbooks a step showed, copied as name.xlsx (one) or name-1.xlsx, name-2.xlsx, ...
+void keep(const QString& folder, const QString& name, const QStringList& books)
+{
+    if (books.isEmpty())
+        throw day::Walk_Error(("no workbook for " + name).toStdString());
+    for (int i = 0; i < books.size(); ++i) {
+        const QString to = folder + u'/' + name + (books.size() > 1 ? QStringLiteral("-%1").arg(i + 1) : QString()) +
+                           QStringLiteral(".xlsx");
+        QFile::remove(to);
+        if (!QFile::copy(books[i], to))
+            throw day::Walk_Error((to + " not written").toStdString());
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,13 +66,16 @@ int main(int argc, char** argv)
         const QPixmap shot = walk.frame().screen()->grabWindow(0);
         if (!shot.save(folder + QStringLiteral("/menu.png")))
             throw day::Walk_Error("menu.png not written");
-        const QStringList cards = walk.cards();
-        if (cards.isEmpty())
-            throw day::Walk_Error("no costing card was written");
-        QFile::remove(folder + QStringLiteral("/card.xlsx"));
-        // The lunch's book of cards.
-        if (!QFile::copy(cards.value(1, cards.first()), folder + QStringLiteral("/card.xlsx")))
-            throw day::Walk_Error("card.xlsx not written");
+        walk.frame().Sub_Window_Of(QStringLiteral("Menu"))->showNormal();
+
+        // The documents, in the day's order; the period needs the day stored.
+        walk.saveAll();
+        keep(folder, QStringLiteral("cards"), walk.cards());
+        keep(folder, QStringLiteral("menu"), walk.menuDocument());
+        keep(folder, QStringLiteral("statement"), walk.statement());
+        keep(folder, QStringLiteral("naryad"), walk.purchaseOrder());
+        keep(folder, QStringLiteral("period"), walk.period());
+        keep(folder, QStringLiteral("prices"), walk.priceStatement());
         for (const auto& s : walk.strays())
             std::fprintf(stderr, "unexpected box in %s: %s\n", qPrintable(s.step), qPrintable(s.text));
     } catch (const std::exception& e) {

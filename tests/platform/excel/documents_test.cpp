@@ -2,6 +2,7 @@
 #include "helpers.h"
 
 #include "platform/excel/model.h"
+#include "platform/values/values.h"
 
 
 using namespace ym::excel;
@@ -336,6 +337,59 @@ TEST(ShippedTemplates, RepeatTheirHeadingsAndFitTheirPages)
         });
         EXPECT_EQ(sheet.sheetPr.contains("fitToPage=\"1\""), fits) << name;
     }
+}
+
+// A sheet's print layout set on a new workbook and on a template's sheet: read back by another
+// reader, the template's own page settings kept beside the changed ones, and the titles and the
+// fitting carried into a copy of the sheet; refused values leave it as it was.
+TEST_F(Documents, PageSetupOfANewSheetAndOfATemplatesSheet)
+{
+    Workbook fresh = app->Workbooks().Add();
+    PageSetup p = fresh.ActiveSheet().PageSetup();
+    EXPECT_EQ(p.Orientation(), xlPortrait);
+    EXPECT_FALSE(p.FitToPage());
+    EXPECT_EQ(p.PrintTitleRows(), "");
+    p.setOrientation(xlLandscape);
+    p.setFitToPagesWide(1);
+    p.setFitToPagesTall(0);
+    p.setPrintTitleRows("$9:$9");
+    p.setPrintTitleRows("$9:$10"); // replaces, never a second name
+    EXPECT_THROW(p.setOrientation(3), ym::VbError);
+    EXPECT_THROW(p.setFitToPagesWide(-1), ym::VbError);
+    EXPECT_THROW(p.setPrintTitleRows("10:9"), ym::VbError);
+    EXPECT_THROW(p.setPrintTitleRows("A1"), ym::VbError);
+    EXPECT_EQ(p.Orientation(), xlLandscape);
+    EXPECT_EQ(p.FitToPagesWide(), 1);
+    EXPECT_EQ(p.FitToPagesTall(), 0);
+    EXPECT_EQ(p.PrintTitleRows(), "$9:$10");
+    fresh.ActiveSheet().range("A1").setValue(QString("x"));
+    const QString path = dir() + "/fresh.xlsx";
+    fresh.SaveAs(path);
+
+    const char* script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+ps = ws.page_setup
+print(ps.orientation, ps.paperSize, ps.fitToWidth, ps.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)
+print(ws.print_title_rows, ws.page_margins.left)
+)";
+    // No margins of its own: the reader's default.
+    EXPECT_EQ(xltest::pythonSays(script, path), QStringList({"landscape 9 1 0 True", "$9:$10 0.75"}));
+
+    // The shipped card keeps its margins and paper while it turns to portrait.
+    Workbook card = app->Workbooks().Open(QStringLiteral(YM_DATA_DIR) + "/Шаблоны/calc.xltx");
+    PageSetup cp = card.ActiveSheet().PageSetup();
+    EXPECT_TRUE(cp.FitToPage());
+    EXPECT_EQ(cp.PrintTitleRows(), "$6:$7");
+    cp.setOrientation(xlPortrait);
+    Workbook other = app->Workbooks().Add();
+    const Worksheet copy = card.ActiveSheet().Copy(other.Sheets(1));
+    EXPECT_EQ(copy.PageSetup().Orientation(), xlPortrait);
+    EXPECT_EQ(copy.PageSetup().PrintTitleRows(), "$6:$7");
+    const QString cardPath = dir() + "/card.xlsx";
+    card.SaveAs(cardPath);
+    EXPECT_EQ(xltest::pythonSays(script, cardPath), QStringList({"portrait 9 1 0 True", "$6:$7 0.6"}));
 }
 
 // A template opened again gives a workbook of its own; a template changed on disk is read anew.

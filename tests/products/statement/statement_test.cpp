@@ -8,6 +8,7 @@
 #include "platform/excel/excel.h"
 #include "platform/shell/shell.h"
 #include "products/pricestatement.h"
+#include "support/layout.h"
 #include "support/prices_bases.h"
 
 #include <QDir>
@@ -301,3 +302,57 @@ TEST_F(DemoStatement, EveryRowAndRuleOfTheDemoBases)
 }
 
 } // namespace
+
+// The page and its columns as they print, one line each: "page orientation paper fit wide tall
+// titles", then "head COLUMN|TEXT|WIDTH|WRAP|BOLD|SIZE|HEIGHT" for every heading of row 9, then
+// "name ROW|TEXT|WIDTH|WRAP|SIZE|HEIGHT" for every name of column B (a height of 0 is the sheet's).
+const char* const kReadPage = R"py(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+ps, pr = ws.page_setup, ws.sheet_properties.pageSetUpPr
+print("page", ps.orientation, ps.paperSize, bool(pr is not None and pr.fitToPage), ps.fitToWidth, ps.fitToHeight,
+      ws.print_title_rows)
+widths = {}
+for d in ws.column_dimensions.values():
+    for i in range((d.min or 1), (d.max or d.min or 1) + 1):
+        widths[i] = d.width
+def line(kind, key, c, r):
+    return "|".join(str(x) for x in (kind + " " + str(key), c.value, widths.get(c.column, 8.43), bool(c.alignment.wrap_text),
+                                     bool(c.font.b), c.font.sz, ws.row_dimensions[r].height or 0))
+for c in ws[9]:
+    if c.value is not None: print(line("head", c.column_letter, c, 9))
+for r in range(10, ws.max_row + 1):
+    c = ws.cell(r, 2)
+    if c.value is not None: print(line("name", r, c, r))
+)py";
+
+// On A4 landscape, fitted to its width, the heading row on every page; every heading shows its
+// words within its column and row; the names wrap, each row tall enough for its lines.
+TEST_F(DemoStatement, PrintsLandscapeWithHeadingsAndNamesWhole)
+{
+    Show_All_Prod_White_Price();
+    ASSERT_EQ(opened.size(), 1);
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", kReadPage, opened.first()});
+    ASSERT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "page landscape 9 True 1 0 $9:$9");
+    int heads = 0, wrapped = 0;
+    for (const QString& l : lines.mid(1)) {
+        SCOPED_TRACE(l.toStdString());
+        const QStringList f = l.split('|');
+        ASSERT_EQ(f.size(), 7);
+        const bool head = f[0].startsWith("head");
+        const double size = f[5].toDouble(), height = f[6].toDouble() > 0 ? f[6].toDouble() : 15;
+        const int need = layout::Lines(f[1], f[2].toDouble(), f[3] == "True", size, f[4] == "True");
+        EXPECT_GT(need, 0) << "cut";
+        EXPECT_LE(layout::Lines_Height(need, size), height);
+        heads += head;
+        wrapped += !head && need > 1;
+        if (!head)
+            EXPECT_EQ(f[3], "True");
+    }
+    EXPECT_EQ(heads, 9); // A, B, C, F, G, H and the three outlets
+    EXPECT_GT(wrapped, 0); // the demo's longest names take two lines
+}
