@@ -12,6 +12,7 @@ command -v Xvfb >/dev/null || need+=(xvfb)
 command -v openbox >/dev/null || need+=(openbox)
 command -v soffice >/dev/null || need+=(libreoffice-calc)
 command -v pdftoppm >/dev/null || need+=(poppler-utils)
+command -v convert >/dev/null || need+=(imagemagick)
 if ((${#need[@]})); then
   sudo_=""
   [[ $(id -u) -ne 0 ]] && sudo_=sudo
@@ -39,8 +40,10 @@ mkdir -p "$pages"
 for pdf in "$out"/*.pdf; do
   pdftoppm -png -r 90 "$pdf" "$pages/$(basename "$pdf" .pdf)"
 done
-# The lunch's book of cards, the lunch's menu and the purchase order: their first pages.
-pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/cards-2.pdf" docs/day_card
-pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/menu-2.pdf" docs/day_menudoc
-pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out/naryad.pdf" docs/day_naryad
+# The lunch's book of cards, the lunch's menu and the purchase order: their first pages, cut to
+# what is printed on them, so that the README shows them at a readable size.
+for doc in cards-2:day_card menu-2:day_menudoc naryad:day_naryad; do
+  pdftoppm -png -r 100 -f 1 -l 1 -singlefile "$out/${doc%%:*}.pdf" "$out/page"
+  convert "$out/page.png" -trim -bordercolor white -border 16 "docs/${doc##*:}.png"
+done
 echo "docs/day_menu.png docs/day_card.png docs/day_menudoc.png docs/day_naryad.png; every page in $pages"

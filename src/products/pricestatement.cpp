@@ -194,10 +194,12 @@ void Statement::layout()
         for (const auto& [col, width] : widths)
             m_app->Columns(col).setColumnWidth(width);
         for (auto it = m_columnOf.cbegin(); it != m_columnOf.cend(); ++it) {
+            const QString name = m_app->Cells(kHeadRow, *it).Value().toString();
             qsizetype word = 0;
-            for (const QString& w : m_app->Cells(kHeadRow, *it).Value().toString().split(u' '))
+            for (const QString& w : name.split(u' '))
                 word = std::max(word, w.size());
-            m_app->Columns(*it).setColumnWidth(std::max(10.0, std::min(30.0, word * 1.2 + 2)));
+            // The whole name when it is short, else its longest word; the rest wraps.
+            m_app->Columns(*it).setColumnWidth(std::clamp(std::max(double(word) * 1.3 + 2, std::min(name.size() * 1.15 + 2, 16.0)), 10.0, 30.0));
             m_app->Columns(*it + 1).setColumnWidth(11);
         }
         for (int col = cCode; col <= std::max(last, int(cPriceNac)); ++col)

@@ -126,6 +126,11 @@ TEST_F(Period, ThreeDatesOnOneSheet)
                     {"B20", "Суп харчо"},
                     {"B21", ""}});
     EXPECT_EQ(b.merges.value(b.sheets[0]), QStringList({"B10:H10", "B17:H17", "B9:H9"}));
+    // Each day's date heads its rows, bold and larger than them.
+    for (const char* day : {"B10", "B17"}) {
+        EXPECT_TRUE(b.at(day).bold) << day;
+        EXPECT_GT(b.at(day).size, b.at("B13").size) << day;
+    }
     EXPECT_EQ(target.comp.Menu_List(1, 1), "Обед");
 }
 
