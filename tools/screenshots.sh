@@ -12,7 +12,6 @@ command -v Xvfb >/dev/null || need+=(xvfb)
 command -v openbox >/dev/null || need+=(openbox)
 command -v soffice >/dev/null || need+=(libreoffice-calc)
 command -v pdftoppm >/dev/null || need+=(poppler-utils)
-command -v convert >/dev/null || need+=(imagemagick)
 if ((${#need[@]})); then
   sudo_=""
   [[ $(id -u) -ne 0 ]] && sudo_=sudo
@@ -41,9 +40,28 @@ for pdf in "$out"/*.pdf; do
   pdftoppm -png -r 90 "$pdf" "$pages/$(basename "$pdf" .pdf)"
 done
 # The lunch's book of cards, the lunch's menu and the purchase order: their first pages, cut to
-# what is printed on them, so that the README shows them at a readable size.
+# what is printed on them (the box of the grey map's darker pixels, with a margin), so that the
+# README shows them at a readable size.
 for doc in cards-2:day_card menu-2:day_menudoc naryad:day_naryad; do
-  pdftoppm -png -r 100 -f 1 -l 1 -singlefile "$out/${doc%%:*}.pdf" "$out/page"
-  convert "$out/page.png" -trim -bordercolor white -border 16 "docs/${doc##*:}.png"
+  pdf="$out/${doc%%:*}.pdf"
+  pdftoppm -gray -r 100 -f 1 -l 1 -singlefile "$pdf" "$out/grey"
+  read -r x y w h < <(python3 -c '
+import sys
+magic, width, height, rest = open(sys.argv[1], "rb").read().split(maxsplit=3)
+w, h = int(width), int(height)
+data = rest[4:]  # "255" and one blank
+light = bytes(255 if b >= 240 else 0 for b in range(256))
+rows, left, right = [], w, 0
+for r in range(h):
+    line = data[r * w:(r + 1) * w].translate(light)
+    if line.count(0):
+        rows.append(r)
+        left = min(left, w - len(line.lstrip(b"\xff")))
+        right = max(right, len(line.rstrip(b"\xff")))
+m = 16
+x, y = max(0, left - m), max(0, rows[0] - m)
+print(x, y, min(w, right + m) - x, min(h, rows[-1] + m) - y)
+' "$out/grey.pgm")
+  pdftoppm -png -r 100 -f 1 -l 1 -x "$x" -y "$y" -W "$w" -H "$h" -singlefile "$pdf" "docs/${doc##*:}"
 done
 echo "docs/day_menu.png docs/day_card.png docs/day_menudoc.png docs/day_naryad.png; every page in $pages"
