@@ -93,7 +93,7 @@ TEST_F(Print, EveryDocumentOnA4WithItsHeadingsWhole)
         int headingRow;
         const char* lastCol;
     } docs[] = {
-        {"card", [&] { Calc_Prev(ctx("blu00010003")); }, "landscape", "$6:$7", 6, "L"},
+        {"card", [&] { Calc_Prev(ctx("blu00010003")); }, "portrait", "$6:$7", 6, "L"},
         {"menu", [&] { Export_All_Menu_In_One_File(ctx()); }, "portrait", "$9:$9", 9, "N"},
         {"statement", [&] { CalcVedProd(comp, date, true, -1); }, "portrait", "$5:$5", 5, "D"},
         {"order", [&] { PreviewNaryad(ctx()); }, "landscape", "$9:$9", 9, "I"},

@@ -377,19 +377,19 @@ print(ws.print_title_rows, ws.page_margins.left)
     // No margins of its own: the reader's default.
     EXPECT_EQ(xltest::pythonSays(script, path), QStringList({"landscape 9 1 0 True", "$9:$10 0.75"}));
 
-    // The shipped card keeps its margins and paper while it turns to portrait.
+    // The shipped card keeps its margins and paper while it turns to landscape.
     Workbook card = app->Workbooks().Open(QStringLiteral(YM_DATA_DIR) + "/Шаблоны/calc.xltx");
     PageSetup cp = card.ActiveSheet().PageSetup();
     EXPECT_TRUE(cp.FitToPage());
     EXPECT_EQ(cp.PrintTitleRows(), "$6:$7");
-    cp.setOrientation(xlPortrait);
+    cp.setOrientation(xlLandscape);
     Workbook other = app->Workbooks().Add();
     const Worksheet copy = card.ActiveSheet().Copy(other.Sheets(1));
-    EXPECT_EQ(copy.PageSetup().Orientation(), xlPortrait);
+    EXPECT_EQ(copy.PageSetup().Orientation(), xlLandscape);
     EXPECT_EQ(copy.PageSetup().PrintTitleRows(), "$6:$7");
     const QString cardPath = dir() + "/card.xlsx";
     card.SaveAs(cardPath);
-    EXPECT_EQ(xltest::pythonSays(script, cardPath), QStringList({"portrait 9 1 0 True", "$6:$7 0.6"}));
+    EXPECT_EQ(xltest::pythonSays(script, cardPath), QStringList({"landscape 9 1 0 True", "$6:$7 0.6"}));
 }
 
 // A template opened again gives a workbook of its own; a template changed on disk is read anew.
