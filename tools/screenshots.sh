@@ -41,10 +41,11 @@ for pdf in "$out"/*.pdf; do
 done
 # The lunch's book of cards, the lunch's menu and the purchase order: their first pages, cut to
 # what is printed on them (the box of the grey map's darker pixels, with a margin), so that the
-# README shows them at a readable size.
-for doc in cards-2:day_card menu-2:day_menudoc naryad:day_naryad; do
-  pdf="$out/${doc%%:*}.pdf"
-  pdftoppm -gray -r 100 -f 1 -l 1 -singlefile "$pdf" "$out/grey"
+# README shows them at a readable size (the card, fitted to a portrait page, at a finer resolution).
+for doc in cards-2:day_card:130 menu-2:day_menudoc:100 naryad:day_naryad:100; do
+  IFS=: read -r book picture dpi <<<"$doc"
+  pdf="$out/$book.pdf"
+  pdftoppm -gray -r "$dpi" -f 1 -l 1 -singlefile "$pdf" "$out/grey"
   read -r x y w h < <(python3 -c '
 import sys
 magic, width, height, rest = open(sys.argv[1], "rb").read().split(maxsplit=3)
@@ -62,6 +63,6 @@ m = 16
 x, y = max(0, left - m), max(0, rows[0] - m)
 print(x, y, min(w, right + m) - x, min(h, rows[-1] + m) - y)
 ' "$out/grey.pgm")
-  pdftoppm -png -r 100 -f 1 -l 1 -x "$x" -y "$y" -W "$w" -H "$h" -singlefile "$pdf" "docs/${doc##*:}"
+  pdftoppm -png -r "$dpi" -f 1 -l 1 -x "$x" -y "$y" -W "$w" -H "$h" -singlefile "$pdf" "docs/$picture"
 done
 echo "docs/day_menu.png docs/day_card.png docs/day_menudoc.png docs/day_naryad.png; every page in $pages"
