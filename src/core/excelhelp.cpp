@@ -8,11 +8,11 @@
 #include "platform/shell/shell.h"
 
 #include <QDir>
-#include <algorithm>
-#include <cmath>
 #include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 std::shared_ptr<ym::excel::Application> Excel_App;

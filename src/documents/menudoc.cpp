@@ -6,7 +6,6 @@
 #include "core/options.h"
 #include "core/prices/prices.h"
 #include "core/texts.h"
-#include "documents/docbase.h"
 #include "documents/prodlist.h"
 #include "menu/menumodel.h"
 #include "menu/outlets/outlets.h"

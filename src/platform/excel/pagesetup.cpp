@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <pugixml.hpp>
+#include <algorithm>
 #include <sstream>
 
 namespace ym::excel {
