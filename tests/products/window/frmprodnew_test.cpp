@@ -404,9 +404,8 @@ TEST_F(ProductWindow, ThePickerFindsAProductByAnyPartOfItsName)
     choose(navList);
     picker = w->Picker();
     type(picker->list, "мор");
-    // Qt hands a press anywhere to the open popup first.
-    const QPoint into = w->mapToGlobal(QPoint(w->width() - 5, 5));
-    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->mapFromGlobal(into));
+    // Through the window system, which hands the press to the open picker first.
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(w->width() - 5, 5));
     QApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_EQ(w->Picker(), nullptr);
     EXPECT_EQ(shownCode(), "2");
