@@ -15,7 +15,6 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -131,7 +130,7 @@ bool Card_Template_Ready()
     return false;
 }
 
-QString Card_File_Path(const QString& folder, const QString& dish)
+QString Card_File_Path(const QString& folder, const QString& dish, const QStringList& taken)
 {
     QString name = dish;
     for (const char c : {'\\', '/', '?', '*', '@', '&', '^', ':'})
@@ -142,13 +141,13 @@ QString Card_File_Path(const QString& folder, const QString& dish)
     for (int k = 1;; ++k) {
         const QString path =
             folder + name + (k == 1 ? QString() : QStringLiteral(" (%1)").arg(k)) + QStringLiteral(".xlsx");
-        if (!QFileInfo::exists(path))
+        if (!taken.contains(path))
             return path;
     }
 }
 
 Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime& datDate, double dDopNac,
-                         const QString& sNumRaskl, bool bShowExcel, QString& sFld)
+                         const QString& sNumRaskl, bool bShowExcel, QString& sFld, const QStringList& runFiles)
 {
     Card_Result result;
     // The dish line is checked once: a missing one would fail every step below.
@@ -307,8 +306,8 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         return result;
     if (!sFld.endsWith(u'/') && !sFld.endsWith(u'\\'))
         sFld += u'/';
-    // An existing file is never replaced: a card of a same-named dish gets a number.
-    const QString path = Card_File_Path(ym::shell::normPath(sFld), first.NameND());
+    // The card of an earlier export is replaced; a same-named dish of this run gets a number.
+    const QString path = Card_File_Path(ym::shell::normPath(sFld), first.NameND(), runFiles);
     result.made = step([&] { book->SaveAs(path, ym::excel::xlExcel8); });
     if (result.made)
         result.file = path;

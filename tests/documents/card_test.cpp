@@ -310,29 +310,38 @@ TEST_F(Card, AllCardsSeparateOrOneBookPerMenu)
     EXPECT_EQ(texts().last(), "Составлено калькуляционных карт: 5 из 6.\rНе составлены:\rПустое блюдо");
 }
 
-// Saved into a folder: one file per card under the dish's name, numbered when the name is taken,
-// never replacing a file; the report says what was saved.
+// Saved into a folder: one file per card under the dish's name, a second dish of one name in the
+// run numbered; the cards of an earlier export are replaced, so a second run after a price change
+// leaves one card per dish, at the new price.
 TEST_F(Card, IntoAFolder)
 {
     compose();
     const QString dir = folder("Карты");
-    QFile old(dir + "/Котлета с гарниром.xlsx");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
     dlg->queueFolder(dir);
     CalcAllInFolder(ctx());
-    EXPECT_EQ(files(dir), QStringList({"Борщ \"Домашний\" = новый.xlsx", "Котлета с гарниром (2).xlsx",
-                                       "Котлета с гарниром.xlsx", "Суп харчо (2).xlsx", "Суп харчо.xlsx", "Чай.xlsx"}));
+    const QStringList cards = {"Борщ \"Домашний\" = новый.xlsx", "Котлета с гарниром.xlsx", "Суп харчо (2).xlsx",
+                               "Суп харчо.xlsx", "Чай.xlsx"};
+    EXPECT_EQ(files(dir), cards);
     EXPECT_EQ(readBook(dir + "/Суп харчо (2).xlsx").value("I13"), "=\"300\"");
-    EXPECT_EQ(readBook(dir + "/Котлета с гарниром (2).xlsx").value("F4"), "Котлета с гарниром");
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "old");
     EXPECT_EQ(dlg->boxes()[0].kind, "folder");
     EXPECT_EQ(dlg->boxes()[0].text, "Выберите папку для сохранения всех калькуляционных карт");
     EXPECT_EQ(texts(), QStringList({"Карты сохранены в папку!\rСохранено карт: 5"}));
     EXPECT_EQ(opened, QStringList({dir + '/'}));
     EXPECT_FALSE(Excel_App);
+
+    // Again, after the tea's price went up: the same five files, the tea's at its new cost.
+    EXPECT_EQ(readBook(dir + "/Чай.xlsx").value("L10"), "175");
+    for (int i = 1; i <= comp.Menu_Sostav(5).Count(); ++i) {
+        clsProds& p = *comp.Menu_Sostav(5).Item(i)->clsProds();
+        p.En(p.En() * 2);
+    }
+    dlg->clear();
+    dlg->queueFolder(dir);
+    CalcAllInFolder(ctx());
+    EXPECT_EQ(files(dir), cards);
+    EXPECT_EQ(texts(), QStringList({"Карты сохранены в папку!\rСохранено карт: 5"}));
+    EXPECT_EQ(readBook(dir + "/Чай.xlsx").value("L10"), "350");
+    EXPECT_EQ(readBook(dir + "/Суп харчо (2).xlsx").value("I13"), "=\"300\"");
 }
 
 // What the folder mode reports: a dish that made no card, a folder that cannot be written, an
