@@ -108,11 +108,15 @@ TEST_F(WriteOff, RollsBackWhenARowFails)
 TEST_F(WriteOff, LockedBase)
 {
     compose();
+    // Another copy writing: the write-off waits out the busy timeout (3 s in the program).
+    ym::db::setBusyTimeout(50);
+    Base_Reopen(1, QStringLiteral("db101.mdb"), QStringLiteral("Группы_ЕдИ"));
     auto other = ym::db::Database::open(calcPath);
     other->execute("BEGIN IMMEDIATE");
     other->execute("INSERT INTO dt105 (ID, Pref, Koef) VALUES (9, 'шт', 1)");
     Write_Off_Menu(ctx());
     other->execute("ROLLBACK");
+    ym::db::setBusyTimeout(3000);
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts()[0].startsWith("Ведомость не списана, в базе ничего не изменено:\r"));
     EXPECT_TRUE(rows("Накладные_Заголовки", {"Код"}).isEmpty());
