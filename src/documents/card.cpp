@@ -15,7 +15,6 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
-
 namespace {
 
 const QString kTemplate = QStringLiteral("calc.xltx");
