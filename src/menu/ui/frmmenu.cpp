@@ -90,6 +90,7 @@ frmMenu::frmMenu(QWidget* parent)
     setWindowTitle(kTitle);
     // Any state but normal reopens maximised, and each resize keeps the sizes of every state.
     Set_Form_Pos_Rule(this, Form_Pos_Rule::Any_State);
+    Mark_Asks_On_Close(this); // it asks about a menu not saved
     buildControls();
     dtpDate->setDate(ym::Today());
 }
