@@ -203,10 +203,9 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
     std::optional<EdI_Row> unit;
     if (L.reCalc && L.reCalcUnit != 0)
         step([&] { unit = Get_Unit(L.reCalcUnit); });
-    const Costing_Units units =
-        Costing_Units_Of(L.koef, unit ? (unit->name.isEmpty() ? QStringLiteral("ед.") : unit->name) : QString());
+    const Costing_Units units = Costing_Units_Of(L.koef, unit);
     step([&] { ws.Cells(L.fstr, L.norm).setValue(units.norm); });
-    step([&] { ws.Cells(L.fstr, L.price).setValue(QStringLiteral("руб. за ") + units.price); });
+    step([&] { ws.Cells(L.fstr, L.price).setValue(QStringLiteral("руб. за ") + units.per()); });
 
     const int count = lines.Count();
     double total = L.startSum;

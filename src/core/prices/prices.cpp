@@ -260,17 +260,23 @@ double Get_Koef_EdI(qint32 unit)
     return u ? u->koef : 1;
 }
 
-Costing_Units Costing_Units_Of(double factor, const QString& recalcUnit)
+Costing_Units Costing_Units_Of(double factor, const std::optional<EdI_Row>& recalc)
 {
     if (factor == 0)
         factor = 1;
-    const QString amount = ym::numberText(factor) + u' ';
+    const QString amount = ym::numberText(factor);
     Costing_Units u;
-    u.norm = factor == 1000 ? QStringLiteral("кг") : factor == 1 ? QStringLiteral("г") : QStringLiteral("по ") + amount + u'г';
-    if (!recalcUnit.isEmpty())
-        u.price = amount + recalcUnit;
-    else
-        u.price = factor == 1000 ? QStringLiteral("1 кг") : amount + u'г';
+    u.norm = factor == 1000 ? QStringLiteral("кг") : factor == 1 ? QStringLiteral("г") : QStringLiteral("по ") + amount + QStringLiteral(" г");
+    if (recalc) {
+        u.amount = amount;
+        u.unit = recalc->name.isEmpty() ? QStringLiteral("ед.") : recalc->name;
+    } else if (factor == 1000) {
+        u.amount = QStringLiteral("1");
+        u.unit = QStringLiteral("кг");
+    } else {
+        u.amount = amount;
+        u.unit = QStringLiteral("г");
+    }
     return u;
 }
 

@@ -86,10 +86,13 @@ std::optional<EdI_Row> Get_Unit(qint32 unit);
 
 // What a costing's columns count in: the norm for 100 dishes in units of the price factor's grams
 // ("г", "кг", "по 5 г"), and the quantity the price is of: that many grams ("1 г", "1 кг", "5 г"),
-// or, recalculated into a unit of the units table (its short name), that many of the unit
-// ("1 кг", "1000 кг"). A factor of 0 counts as 1.
+// or, recalculated into a unit of the units table, that many of the unit ("1 кг", "1000 кг"; a unit
+// without a name is "ед."). A factor of 0 counts as 1.
 struct Costing_Units {
     QString norm;
-    QString price;
+    QString amount, unit;
+    QString price() const { return amount + u' ' + unit; }
+    // The same without an amount of 1: "г", "кг", "5 г".
+    QString per() const { return amount == u"1" ? unit : price(); }
 };
-Costing_Units Costing_Units_Of(double factor, const QString& recalcUnit = QString());
+Costing_Units Costing_Units_Of(double factor, const std::optional<EdI_Row>& recalc = std::nullopt);

@@ -234,12 +234,9 @@ fCalcMini::View fCalcMini::readView()
     std::optional<EdI_Row> recalc;
     if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
         recalc = Get_Unit(ym::clng(unit));
-    if (recalc) {
+    if (recalc)
         v.unitKoef = recalc->koef;
-        v.units = Costing_Units_Of(v.factor, recalc->name.isEmpty() ? QStringLiteral("ед.") : recalc->name);
-    } else {
-        v.units = Costing_Units_Of(v.factor);
-    }
+    v.units = Costing_Units_Of(v.factor, recalc);
     v.total = Opt_Get(opt::summ100bl);
     v.sale = Opt_Get(opt::sale1bl);
     v.vatCaption = Opt_Get(opt::sale1bl_Vat);
@@ -256,7 +253,7 @@ void fCalcMini::Show_Calc()
 void fCalcMini::showUnits(const Costing_Units& units)
 {
     sCalc->setColumnHeader("нор", QStringLiteral("Норма, ") + units.norm);
-    sCalc->setColumnHeader("цен", QStringLiteral("Цена за ") + units.price + QStringLiteral(", руб."));
+    sCalc->setColumnHeader("цен", QStringLiteral("Цена за ") + units.price() + QStringLiteral(", руб."));
 }
 
 void fCalcMini::fill(const View& v)

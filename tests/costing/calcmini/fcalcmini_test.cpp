@@ -282,6 +282,19 @@ TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
     Reset_Perevod();
 }
 
+// A product of two suppliers costs 0 here as in the menu, and the costing says why.
+TEST_F(CalcMiniWindow, ProductOfTwoSuppliersIsNamed)
+{
+    ym::db::executeScript(baseDir() + "/db101.mdb",
+                          "INSERT INTO dt102 (KodProd, ID_Sel, ID_Real, Price, Nac, EdI) VALUES (2, 2, 0, 32, 0, 4)", false);
+    auto f = open();
+    cost(*f, "bld00010001");
+    EXPECT_EQ(shown(*f).value(1), "2|Морковь|2000,000|0,000|0,000");
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Цена не определена: у продукта «Морковь» (код 2) строк цен разных поставщиков: 2\r"
+                                "Блюдо: Борщ");
+}
+
 TEST_F(CalcMiniWindow, FailedCostingLeavesNoGridAndNoRegisterRow)
 {
     auto f = open();
