@@ -26,7 +26,7 @@ using ym::ui::Tree;
 
 namespace {
 
-// The window with "Картофельное пюре" (potato, milk of two dairies, butter, salt) in the
+// The window with "Картофельное пюре" (potato, milk, butter, salt) in the
 // breakfast and "Чай с сахаром" in the lunch, and the popups answered by the test.
 class MenuPopups : public menutest::MenuWindow {
 protected:
@@ -263,7 +263,8 @@ TEST_F(MenuPopups, ProductPriceTypedIsStoredAndTheDishesFollowIt)
     // The rule was rewritten, not added.
     EXPECT_EQ(ym::db::Database::open(calcPath)->scalar("SELECT count(*) FROM dt102 WHERE KodProd = 1 AND ID_Real = 1").toInt(), 1);
 
-    // Milk of two dairies is priced at 0 by the menu: refused before the prompt.
+    // With a second dairy's row milk has no single price (0 in the menu): refused before the prompt.
+    ym::db::executeScript(calcPath, "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (15, 1, 98, 5, 4)", false);
     dlg->clear();
     press("pro00010002", Qt::Key_Return);
     ASSERT_EQ(dlg->boxes().size(), 1);
