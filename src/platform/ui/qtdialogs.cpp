@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
+#include <limits>
 
 namespace ym::ui {
 
@@ -93,12 +94,16 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     box.setWindowTitle(titleOr(title));
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(shown(prompt));
-    box.setTextValue(defaultText);
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // The dialog's layout sets its own minimum size, so the width goes on the text box.
-    if (auto* edit = box.findChild<QLineEdit*>())
+    // The dialog's layout sets its own minimum size, so the width goes on the text box. A long
+    // text is taken whole, never cut at the box's default length without a word: what it is for
+    // says whether it is too long.
+    if (auto* edit = box.findChild<QLineEdit*>()) {
         edit->setMinimumWidth(promptWidth(box.windowTitle(), box));
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    }
+    box.setTextValue(defaultText);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
