@@ -1,5 +1,7 @@
 #include "platform/ui/qtdialogs.h"
 
+#include "platform/ui/popup.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -93,7 +95,9 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(title));
     box.setInputMode(QInputDialog::TextInput);
-    box.setLabelText(shown(prompt));
+    // The label is tied to the text box, so a lone "&" of a name in the prompt would mark an
+    // access letter: the prompt is shown as written.
+    box.setLabelText(plainCaption(shown(prompt)));
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     // The dialog's layout sets its own minimum size, so the width goes on the text box. A long
