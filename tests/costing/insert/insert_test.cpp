@@ -129,7 +129,7 @@ TEST_F(Insert, MassesCostsSeasonsAndRegister)
     EXPECT_EQ(dlg->boxes()[0].text, QStringLiteral("Для продукта: Соль поваренная\rИмеется нулевое значение выхода\r"
                                                    "frmMenu\rAdd_Bludo_To_Menu\rКод: 0"));
     EXPECT_EQ(dlg->boxes()[1].text, QStringLiteral("Для продукта: Лук репчатый в базе установлена сохранность 100%\r"
-                                                   "Корректировка массы брутто завершена ошибкой\r\r\rКод: 0"));
+                                                   "Корректировка массы брутто завершена ошибкой"));
     EXPECT_EQ(Menu_Sostav.UBound(), programSlots); // the program's composition is not touched
 
     // The second costing of the dish, at the recipe's own yield, takes a slot of its own.
@@ -233,7 +233,7 @@ TEST_F(Insert, ZeroBruttoAndItsSeasonalCost)
     EXPECT_EQ(beet.En(), 0); // a finite cost, no nan
     const QStringList t = texts();
     ASSERT_EQ(t.size(), 4);
-    EXPECT_EQ(t[0], QStringLiteral("Для компонента:Картофель\rзакладка по брутто равна нулю, сметрия невозможна!\r\r\rКод: 0"));
+    EXPECT_EQ(t[0], QStringLiteral("Для компонента:Картофель\rзакладка по брутто равна нулю, сметрия невозможна!"));
     EXPECT_EQ(t[1], QStringLiteral("Масса брутто приравнена к массе нетто!"));
     EXPECT_EQ(dlg->boxes()[1].style, ym::ui::vbOKOnly | ym::ui::vbInformation);
     EXPECT_TRUE(t[2].startsWith(QStringLiteral("Для компонента:Свекла\r")));
