@@ -11,8 +11,30 @@
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
 
+namespace {
+int g_scopes = 0;
+QStringList g_failedTemplates; // said in the scope now open
+} // namespace
+
+Doc_Command_Scope::Doc_Command_Scope()
+{
+    ++g_scopes;
+}
+
+Doc_Command_Scope::~Doc_Command_Scope()
+{
+    if (--g_scopes == 0)
+        g_failedTemplates.clear();
+}
+
+bool Doc_Command_Scope::templateFailed()
+{
+    return !g_failedTemplates.isEmpty();
+}
+
 void Doc_Guard(const char* procedure, const std::function<void()>& command)
 {
+    const Doc_Command_Scope scope;
     const bool done = Run_Guarded(QStringLiteral("frmMenu"), QString::fromLatin1(procedure), [&] {
         // A document reads the same settings for every dish: the file is checked once.
         const ym::settings::Steady_Reads steady;
@@ -42,6 +64,11 @@ std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const 
         } catch (const ym::VbError& e) {
             reason = e.description();
         }
+    }
+    if (g_scopes > 0) {
+        if (g_failedTemplates.contains(path))
+            return std::nullopt; // said once for the command
+        g_failedTemplates << path;
     }
     ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + path +
                        QStringLiteral("\r") + reason,

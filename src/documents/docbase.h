@@ -21,7 +21,20 @@ struct Menu_Doc_Context {
     qint32 outletId = 0;
 };
 
-// Runs a command; a failure that reaches here is shown in the common error box under the
+// While one lives, a template that fails to open is said once, not at each attempt: a command
+// that opens a template for every dish or run makes one box of it. Scopes nest; the outermost
+// one ends what was said.
+class Doc_Command_Scope {
+public:
+    Doc_Command_Scope();
+    ~Doc_Command_Scope();
+    Doc_Command_Scope(const Doc_Command_Scope&) = delete;
+    Doc_Command_Scope& operator=(const Doc_Command_Scope&) = delete;
+    // Whether a template failed to open since the outermost scope began.
+    static bool templateFailed();
+};
+
+// Runs a command (in a Doc_Command_Scope); a failure that reaches here is shown in the common error box under the
 // procedure's name, and the busy pointer is restored. Nothing escapes to the caller.
 void Doc_Guard(const char* procedure, const std::function<void()>& command);
 

@@ -224,6 +224,16 @@ TEST_F(Card, BadInput)
     EXPECT_EQ(Excel_App->Workbooks().Count(), 1);
     EXPECT_EQ(Excel_App->ActiveSheet().range("F4").Value().toString(), "Суп харчо");
 
+    // For a whole run a damaged template is said once (the dish without products apart), then
+    // the cards not made.
+    dlg->clear();
+    QString inBook;
+    EXPECT_EQ(Calc_Prev_All(ctx(), false, inBook).made.size(), 0);
+    ASSERT_EQ(texts().size(), 3) << texts().join('|').toStdString();
+    EXPECT_TRUE(texts()[0].startsWith("Не удалось открыть шаблон калькуляции: "));
+    EXPECT_EQ(texts()[1], "В блюде нет продуктов: калькуляционная карточка не составлена");
+    EXPECT_TRUE(texts()[2].startsWith("Составлено калькуляционных карт: 0 из 6."));
+
     // A missing template: the error box once for a whole run.
     dlg->clear();
     QFile::remove(templates() + "/calc.xltx");
