@@ -213,17 +213,6 @@ bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name)
     return q.count() > 0;
 }
 
-bool Menu_Has_Rows(Composition& c, int menu)
-{
-    const auto list = c.Menu_Rations(menu).colBludo();
-    for (int j = 1; j <= list->Count(); ++j) {
-        const int id = Menu_Line_ID(*list->Item(j)->clsProds());
-        if (id >= 1 && id <= c.Menu_Sostav.UBound() && c.Menu_Sostav(id).Count() > 0)
-            return true;
-    }
-    return false;
-}
-
 void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
 {
     const QString table = menuTable();

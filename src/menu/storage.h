@@ -31,8 +31,6 @@ QStringList Menu_Stored_Names(const QDate& day, qint32 outlet);
 // Whether a menu of that name is stored for the day and outlet.
 bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name);
 
-// Whether menu of the composition has something to store: a dish line with product lines.
-bool Menu_Has_Rows(Composition& c, int menu);
 // Stores menu of the composition as the stored menu of the day and outlet, replacing the rows
 // stored under its name, in one transaction: a failure (a base that cannot be written, a
 // value a field cannot take) leaves the stored menu as it was, the current result of

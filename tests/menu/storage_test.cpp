@@ -316,12 +316,6 @@ TEST_F(Storage, DaysInDayOrderNamesInStoredOrderAndTheOlderLayout)
     EXPECT_EQ(lines(back), (QStringList{"Ужин: Чай|200|15|0||0", "  29|Чай черный|Чай|1|1|1,5|Напитки|||//0",
                                         "  27|Сахар|Сахар|10|10|0,6|Напитки|||//0", "Завтрак: Какао|200|15|0||0",
                                         "  33|Какао|Какао|5|5|4|Напитки|||//0"}));
-    // A menu whose dish lines have no product lines has nothing to store.
-    Composition empty;
-    Menu_Reset(empty);
-    dish(empty, 1, "Пусто", "Напитки", 0, "200", "", "", 0, {});
-    EXPECT_FALSE(Menu_Has_Rows(empty, 1));
-    EXPECT_TRUE(Menu_Has_Rows(back, 1));
 }
 
 TEST_F(Storage, MarkupTypedElseTheMenusKind)
