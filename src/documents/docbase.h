@@ -21,9 +21,9 @@ struct Menu_Doc_Context {
     qint32 outletId = 0;
 };
 
-// While one lives, a template that fails to open is said once, not at each attempt: a command
-// that opens a template for every dish or run makes one box of it. Scopes nest; the outermost
-// one ends what was said.
+// While one lives, a template that fails to open is said once, not at each attempt, and the
+// failures of a document's steps are gathered: a command that makes a document for every dish
+// or run makes one box of each. Scopes nest; the outermost one says what was gathered.
 class Doc_Command_Scope {
 public:
     Doc_Command_Scope();
@@ -33,6 +33,10 @@ public:
     // Whether a template failed to open since the outermost scope began.
     static bool templateFailed();
 };
+// Says a failure of one step of a document (its text, and the dish it concerns): at once outside
+// a Doc_Command_Scope; within one, each text once when the outermost scope ends, naming the
+// dishes when they were more than one.
+void Doc_Say_Step_Failure(const QString& text, const QString& concerns);
 
 // Runs a command (in a Doc_Command_Scope); a failure that reaches here is shown in the common error box under the
 // procedure's name, and the busy pointer is restored. Nothing escapes to the caller.

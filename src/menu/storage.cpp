@@ -101,7 +101,11 @@ const Number_Field kNumberFields[] = {
     {"Price", "стоимость", true, false},        {"Kol", "наценка", true, false},
     {"Out", "выход", false, false},             {"Кол_порц", "количество порций", false, false},
     {"KodProd", "код продукта", false, true},   {"Реестр_Код", "номер в реестре калькуляций", false, true},
+    {"Код_Карты", "номер карты", false, true},   {"Код_Калькуляции", "номер калькуляции", false, true},
 };
+// The register's dates, which the cards read: empty, or a date.
+const std::pair<const char*, const char*> kDateFields[] = {{"Дата_Утв", "дата калькуляции"},
+                                                           {"Дата_Сост", "дата первой калькуляции карты"}};
 
 bool readNumber(const ym::db::Field& f, double& out)
 {
@@ -132,6 +136,16 @@ std::optional<Menu_Unread> unreadable(const Rec_Rows& q, int row)
         if (!readNumber(f, value) ||
             (n.whole && (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())))
             return gap(n.caption, f.text());
+    }
+    for (const auto& [name, caption] : kDateFields) {
+        const ym::db::Field f = q.field(row, name);
+        if (!present(f))
+            continue;
+        try {
+            ym::cdate(f.value());
+        } catch (const ym::VbError&) {
+            return gap(caption, f.text());
+        }
     }
     return std::nullopt;
 }
@@ -315,10 +329,13 @@ int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const Q
         }
     }
     // The runs of rows, each one dish line, as [first, end) into rows, grouped by collection in
-    // the order of each collection's first row.
+    // the order of each collection's first row (a row left out counts: it was stored there).
     QList<std::pair<qsizetype, qsizetype>> runs;
     {
         QList<QString> collections;
+        for (int i = 0; i < q.count(); ++i)
+            if (const QString b = textOf(q.field(i, "BaseName")); !collections.contains(b))
+                collections.append(b);
         QHash<QString, QList<std::pair<qsizetype, qsizetype>>> ofCollection;
         for (qsizetype r = 0; r < rows.size(); ++r) {
             bool same = r > 0;
@@ -334,12 +351,8 @@ int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const Q
             }
             runs.append({r, r + 1});
         }
-        for (const auto& run : std::as_const(runs)) {
-            const QString b = textOf(q.field(rows[run.first], "BaseName"));
-            if (!ofCollection.contains(b))
-                collections.append(b);
-            ofCollection[b].append(run);
-        }
+        for (const auto& run : std::as_const(runs))
+            ofCollection[textOf(q.field(rows[run.first], "BaseName"))].append(run);
         runs.clear();
         for (const QString& b : std::as_const(collections))
             runs += ofCollection.value(b);

@@ -186,7 +186,7 @@ TEST_F(Card, UnitRecalculationAndThePriceCoefficient)
     EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
 }
 
-// Failing steps are shown one by one and the card goes on; a missing dish line, a dish without
+// Failing steps are shown (once for a command of many cards) and the card goes on; a missing dish line, a dish without
 // products and a template that does not open are reported once and make no card.
 TEST_F(Card, BadInput)
 {
@@ -208,6 +208,19 @@ TEST_F(Card, BadInput)
     EXPECT_EQ(b.value("J8"), "");
     EXPECT_EQ(b.value("I8"), "0");
     EXPECT_EQ(b.value("L10"), "175");
+
+    // The same failure in the cards of two dishes of one command: one box naming both.
+    dlg->clear();
+    const double brutto = comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto();
+    comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto(0);
+    QString cards;
+    EXPECT_EQ(Calc_Prev_All(ctx(), false, cards).made.size(), 5);
+    EXPECT_EQ(texts().count("Возникла ошибка: Деление на ноль\rБлюда: " + comp.Menu_Sostav(1).Item(1)->clsProds()->NameND() +
+                            ", " + comp.Menu_Sostav(5).Item(1)->clsProds()->NameND()),
+              1)
+        << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts().filter("Деление на ноль").size(), 1);
+    comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto(brutto);
 
     // A damaged template: named, and nothing is written over the card made before.
     dlg->clear();

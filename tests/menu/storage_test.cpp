@@ -220,6 +220,11 @@ TEST_F(Storage, UnreadableRowsAreNamedAndLeftOutTheRestLoads)
          " UPDATE Menu SET \"Реестр_Код\" = 5e10 WHERE KodProd = 18",
          {"Омлет: 15 16", "Сырники: 17"},
          {"Чай|код продукта|сахар", "Чай|наценка|", "Сырники|номер в реестре калькуляций|50000000000"}},
+        // What the cards read of the register: numbers and dates.
+        {"UPDATE Menu SET \"Код_Карты\" = 'семь' WHERE KodProd = 15; UPDATE Menu SET \"Дата_Утв\" = 'вчера' WHERE KodProd = 16;"
+         " UPDATE Menu SET \"Код_Калькуляции\" = 3e9 WHERE KodProd = 27",
+         {"Сырники: 17 18", "Чай: 29"},
+         {"Омлет|номер карты|семь", "Омлет|дата калькуляции|вчера", "Чай|номер калькуляции|3000000000"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.damage);

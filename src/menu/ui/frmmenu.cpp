@@ -1109,8 +1109,13 @@ int frmMenu::GetIDMenuGromName(const QString& strNameMenu) const
 void frmMenu::ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName)
 {
     const int menu = GetIDMenuGromName(strName);
-    if (menu > 0)
-        Menu_Load(Comp(), menu, datDate, lngKodReal, strName, m_gaps.rows);
+    if (menu <= 0)
+        return;
+    m_gaps.day = datDate;
+    m_gaps.outlet = lngKodReal;
+    Menu_Load(Comp(), menu, datDate, lngKodReal, strName, m_gaps.rows);
+    if (!m_gaps.rows.isEmpty())
+        m_unsaved = true;
 }
 
 void frmMenu::cmdReadMenu_Click()

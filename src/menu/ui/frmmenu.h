@@ -115,7 +115,8 @@ public:
     // The index of the menu of that name (letter case aside), or whose node caption it is (the
     // name, a blank and a bracketed total); -1 when none. The text is not changed.
     int GetIDMenuGromName(const QString& strNameMenu) const;
-    // Appends the stored menu of that name to the composition's menu of the same name.
+    // Appends the stored menu of that name to the composition's menu of the same name; rows it
+    // cannot read are left out and kept for the save's question (the caller says them).
     void ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName);
 
     // --- The composed-menu tree.
