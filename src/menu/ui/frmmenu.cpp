@@ -1021,8 +1021,8 @@ void frmMenu::SaveAllMenuToBase()
     if (!m_gaps.rows.isEmpty() && m_gaps.day == day && m_gaps.outlet == outlet) {
         QStringList menus;
         for (const Menu_Unread& u : std::as_const(m_gaps.rows))
-            if (!menus.contains(u.menu))
-                menus << QStringLiteral("«%1»").arg(u.menu);
+            if (const QString name = QStringLiteral("«%1»").arg(u.menu); !menus.contains(name))
+                menus << name;
         if (MsgBox(QStringLiteral("Меню на %1 загружено не полностью: не прочитано строк: %2 (%3).\r"
                                   "Сохранение заменит сохранённое меню составленным, и непрочитанные строки "
                                   "будут потеряны.\rСохранить?")

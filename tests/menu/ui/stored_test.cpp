@@ -201,7 +201,7 @@ TEST_F(StoredMenus, ADamagedStoredDayLoadsWhatCanBeReadAndSaveAsksFirst)
     dlg->queueAnswer(ym::ui::vbNo);
     f->SaveAllMenuToBase();
     ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_TRUE(dlg->last().text.startsWith(question)) << dlg->last().text.toStdString();
+    EXPECT_TRUE(dlg->last().text.startsWith(question + " («Завтрак», «Обед»).\r")) << dlg->last().text.toStdString();
     EXPECT_EQ(dlg->last().style & ym::ui::vbDefaultButton2, ym::ui::vbDefaultButton2);
     EXPECT_EQ(count(day), all);
     EXPECT_TRUE(f->Unsaved());
