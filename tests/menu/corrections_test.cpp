@@ -72,6 +72,12 @@ protected:
         QString out = QStringLiteral("0");
         double markup = 0;
         EXPECT_TRUE(Add_Bludo_To_Menu(comp, dish, QStringLiteral("bl_first"), out, 1, 1, false, markup, 0));
+        // The milk of two dairies is named as "Пюре" is costed; the tests look at what follows.
+        if (dish == QStringLiteral("Пюре")) {
+            EXPECT_TRUE(dlg->last().text.startsWith(QStringLiteral("Цена не определена: у продукта «Молоко» (код 3)")))
+                << dlg->last().text.toStdString();
+            dlg->clear();
+        }
         return Menu_Dish_Count(comp);
     }
     clsProds& line(int id, int n) { return *comp.Menu_Sostav(id).Item(n)->clsProds(); }

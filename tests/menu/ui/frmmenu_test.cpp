@@ -331,7 +331,63 @@ TEST_F(MenuWindow, OneWindowUnderF5KeepsItsPlacement)
     sub = frame->Sub_Window_Of("Menu");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->geometry(), QRect(30, 40, 700, 500));
+
+    // Maximised, the sizes are kept too, those of the maximised window; it reopens maximised.
+    sub->showMaximized();
+    const QSize full = sub->size();
+    ASSERT_NE(full, QSize(700, 500));
+    frame->mdiArea->closeActiveSubWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "WindowState"), "2");
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Width"), QString::number(full.width() * 15));
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Height"), QString::number(full.height() * 15));
+    // Any stored state but "0" opens it maximised, a minimised one too.
+    for (const char* state : {"2", "1"}) {
+        ym::settings::SaveSetting(Reg_App_Name, section, "WindowState", state);
+        frame->Run_Command("Menu");
+        sub = frame->Sub_Window_Of("Menu");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isMaximized()) << state;
+        frame->mdiArea->closeActiveSubWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ym::settings::SaveSetting(Reg_App_Name, section, "WindowState", "0");
+    frame->Run_Command("Menu");
+    EXPECT_FALSE(frame->Sub_Window_Of("Menu")->isMaximized());
     delete frame;
+    Clear_Commands();
+}
+
+// Closing the frame asks about the unsaved menu before any other child closes: Cancel leaves
+// every window open, No closes them all.
+TEST_F(MenuWindow, ClosingTheFrameAsksFirstAndCancelLeavesEveryWindowOpen)
+{
+    Clear_Commands();
+    Register_frmMenu();
+    Register_Window("base_prod", [] { return new QLabel(QStringLiteral("Продукты")); }); // opened first
+    auto frame = std::make_unique<mdiMain>();
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(frame->Run_Command("base_prod"));
+    ASSERT_TRUE(frame->Run_Command("Menu"));
+    auto* menu = qobject_cast<frmMenu*>(frame->Window_Of("Menu"));
+    ASSERT_NE(menu, nullptr);
+    add(*menu, "Омлет натуральный", "bl_second", 1);
+
+    dlg->queueAnswer(ym::ui::vbCancel);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Составленное меню не сохранено.\rСохранить меню?");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* command : {"base_prod", "Menu"}) {
+        ASSERT_NE(frame->Sub_Window_Of(command), nullptr) << command;
+        EXPECT_FALSE(frame->Sub_Window_Of(command)->isHidden()) << command;
+    }
+
+    dlg->queueAnswer(ym::ui::vbNo);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(dlg->boxes().size(), 2);
+    frame.reset();
     Clear_Commands();
 }
 
