@@ -70,7 +70,7 @@ TEST_F(StoredMenus, SavingStoresEveryMenuWithDishesAndAsksBeforeReplacing)
     add(*f, "Омлет натуральный", "bl_second", 1);
     add(*f, "Борщ с капустой и картофелем", "bl_first", 2);
     f->SaveAllMenuToBase();
-    ASSERT_EQ(dlg->boxes().size(), 1);
+    ASSERT_EQ(dlg->boxes().size(), 1) << texts().join(" | ").toStdString();
     EXPECT_EQ(dlg->last().text, "В меню: Ужин\rнет рецептур");
     EXPECT_EQ(dlg->last().icon(), ym::ui::vbInformation);
     const int omelet = rows("15.03.2026", "Завтрак"), borsch = rows("15.03.2026", "Обед");
