@@ -1,7 +1,7 @@
 // Writing a sheet of 100,000 cells (numbers and texts, a few formats) and saving it: our workbook
 // layer against libxlsxwriter doing the same in the same run. Times come from Google Benchmark;
-// the peak memory of each is measured in a child process of its own. The goal: at most twice
-// libxlsxwriter's time and three times its peak memory.
+// the peak memory of each is measured in a child process of its own, five times each in turn. The
+// goal: at most twice libxlsxwriter's time and 1.5 times its peak memory.
 //
 // Second, a purchase order grown one inserted row at a time, as the document does, for 110, 1,100
 // and 11,000 product rows, against libxlsxwriter writing the same finished sheet row by row. The
@@ -10,6 +10,7 @@
 #include "platform/excel/excel.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -356,16 +357,25 @@ int main(int argc, char** argv)
     // Memory first, from a fresh heap: memory the timed runs freed would hide a child's growth.
     tmpDir();
     lxw();
-    const long ours = peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
-    const long theirs = lxw().ok ? peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
+    std::vector<double> memoryRatios;
+    long ours = -1, theirs = -1;
+    for (int i = 0; i < 5; ++i) {
+        ours = peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
+        theirs = lxw().ok ? peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
+        if (ours > 0 && theirs > 0)
+            memoryRatios.push_back(double(ours) / double(theirs));
+    }
+    std::sort(memoryRatios.begin(), memoryRatios.end());
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("peak memory: our layer %ld KiB, libxlsxwriter %ld KiB\n", ours, theirs);
+    std::printf("peak memory (last of five): our layer %ld KiB, libxlsxwriter %ld KiB\n", ours, theirs);
     const double t1 = reporter.ms["BM_OurLayer"], t2 = reporter.ms["BM_Libxlsxwriter"];
     if (t1 > 0 && t2 > 0)
         std::printf("time: our layer %.1f ms, libxlsxwriter %.1f ms, ratio %.2f (goal <= 2)\n", t1, t2, t1 / t2);
-    if (ours > 0 && theirs > 0)
-        std::printf("memory ratio %.2f (goal <= 3)\n", double(ours) / double(theirs));
+    if (!memoryRatios.empty())
+        std::printf("memory ratio min/median/max %.2f/%.2f/%.2f (goal <= 1.5: %s)\n", memoryRatios.front(),
+                    memoryRatios[memoryRatios.size() / 2], memoryRatios.back(),
+                    memoryRatios[memoryRatios.size() / 2] <= 1.5 ? "met" : "NOT MET");
     const double o1 = reporter.ms["BM_OrderRows/110"], o2 = reporter.ms["BM_OrderRows/1100"],
                  o3 = reporter.ms["BM_OrderRows/11000"], l3 = reporter.ms["BM_OrderRowsLibxlsxwriter/11000"];
     if (o1 > 0 && o2 > 0)

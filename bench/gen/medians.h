@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks share: nine interleaved repetitions by default, and a reporter that keeps
 // the median time per iteration of every benchmark for the figures and ratios printed at the end.
+#include "platform/values/values.h"
+
+#include <QByteArray>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +75,26 @@ inline void initializeRepeated(int argc, char** argv)
     args.insert(args.begin() + 1, {repetitions, interleave});
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
+}
+
+// A benchmark of windows: offscreen unless the environment names a platform.
+inline void offscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs the benchmark's setup; a failure is printed under the benchmark's name and told by false.
+template <class Setup>
+bool setUp(const char* name, Setup setup)
+{
+    try {
+        setup();
+        return true;
+    } catch (const ym::VbError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(e.description()));
+        return false;
+    }
 }
 
 } // namespace ym::bench

@@ -735,11 +735,11 @@ void Worksheet::setName(const QString& name)
     if (name.isEmpty() || name.size() > 31 || std::any_of(name.begin(), name.end(), [](QChar c) { return bad.contains(c); }))
         badArg(QStringLiteral("Неверное имя листа: \"%1\"").arg(name));
     auto book = s.book.lock();
-    for (const auto& other : book->sheets)
-        if (other.get() != &s && other->name.compare(name, Qt::CaseInsensitive) == 0)
-            badArg(QStringLiteral("Имя листа уже занято: \"%1\"").arg(name));
+    // Another sheet of the name; the sheet itself may take its own name in other letter case.
+    if (book->sheetNameUses(name) > (s.name.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0))
+        badArg(QStringLiteral("Имя листа уже занято: \"%1\"").arg(name));
     const QString old = s.name;
-    s.name = name;
+    book->renameSheet(s, name);
     auto rename = [&](const QString& f) {
         return rewriteFormula(f, [&](Ref& r) {
             if (r.sheet.compare(old, Qt::CaseInsensitive) == 0)
