@@ -167,6 +167,30 @@ TEST_F(Program, CtrlTabMovesToTheNextChild)
     EXPECT_EQ(frame->mdiArea->activeSubWindow(), frame->Sub_Window_Of("mnuCalcMini"));
 }
 
+// A child that closes (the settings dialog, a chooser after its switch was told in a box) hands
+// the focus back to the window the user was in, not to the oldest one.
+TEST_F(Program, AClosingChildGivesTheFocusBackToTheWindowActiveBeforeIt)
+{
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(frame->Run_Command("base_prod"));
+    ASSERT_TRUE(frame->Run_Command("mnuCalcMini"));
+    QMdiSubWindow* costing = frame->Sub_Window_Of("mnuCalcMini");
+
+    ASSERT_TRUE(frame->Run_Command("Feat_Sys"));
+    frame->Sub_Window_Of("Feat_Sys")->close();
+    EXPECT_TRUE(closed(frame, "Feat_Sys"));
+    EXPECT_EQ(frame->mdiArea->activeSubWindow(), costing);
+
+    ASSERT_TRUE(frame->Run_Command("mDopProd"));
+    QWidget* chooser = frame->Window_Of("mDopProd");
+    chooser->findChild<QListWidget*>("lBases")->setCurrentRow(1);
+    chooser->findChild<QAbstractButton*>("cInst")->click();
+    ASSERT_FALSE(dlg->boxes().isEmpty());
+    EXPECT_TRUE(dlg->last().text.startsWith("Установлено подключение к базе: ")) << dlg->last().text.toStdString();
+    EXPECT_TRUE(closed(frame, "mDopProd"));
+    EXPECT_EQ(frame->mdiArea->activeSubWindow(), costing);
+}
+
 TEST_F(Program, ADialogLikeChildOpensWithItsFrameOverAMaximisedOne)
 {
     ASSERT_TRUE(frame->Run_Command("mnuCalcMini"));

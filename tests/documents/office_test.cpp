@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         if (soffice().isEmpty())
-            GTEST_SKIP() << "LibreOffice (soffice) is not installed: the recalculated documents are not checked";
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed (tools/install-deps.sh --tests installs it): "
+                             "the recalculated documents are not checked";
         DocTest::SetUp();
     }
     // The workbook as the office program recalculated and saved it, read with its cached values.

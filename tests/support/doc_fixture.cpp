@@ -124,7 +124,14 @@ QString convert(const QString& path, const QString& outDir, const QString& ext)
     QProcess lo;
     lo.start(soffice(), {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
                          QStringLiteral("--convert-to"), ext, QStringLiteral("--outdir"), outDir, path});
-    if (!lo.waitForFinished(180000) || lo.exitCode() != 0)
+    // A time limit of its own: a hung office fails the test instead of holding the whole run.
+    if (!lo.waitForFinished(180000)) {
+        lo.kill();
+        lo.waitForFinished();
+        ADD_FAILURE() << "LibreOffice did not finish within 180 s: " << path.toStdString();
+        return QString();
+    }
+    if (lo.exitCode() != 0)
         return QString();
     const QString result = outDir + u'/' + QFileInfo(path).completeBaseName() + u'.' + ext;
     return QFileInfo::exists(result) ? result : QString();

@@ -141,6 +141,15 @@ QIcon Program_Icon()
     return icon("program");
 }
 
+namespace {
+const char* const kAsksOnClose = "asksOnClose";
+} // namespace
+
+void Mark_Asks_On_Close(QWidget* window)
+{
+    window->setProperty(kAsksOnClose, true);
+}
+
 void Register_Window(const QString& command, Window_Factory factory)
 {
     registry().actions.remove(command);
@@ -177,6 +186,8 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A closed child hands the focus back to the one active before it, not to the oldest one.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (!sub || sub == m_lastActive)
@@ -473,7 +484,14 @@ void mdiMain::showAbout()
 
 void mdiMain::closeEvent(QCloseEvent* event)
 {
-    // Each child gets its own close event and may refuse; then the frame stays open.
+    // Each child gets its own close event and may refuse; then the frame stays open. The ones
+    // that ask go first, so that a refusal leaves the others open too.
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (sub->widget() && sub->widget()->property(kAsksOnClose).toBool() && !sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
     mdiArea->closeAllSubWindows();
     for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
         if (!sub->isHidden()) {

@@ -40,6 +40,9 @@ using Window_Factory = std::function<QWidget*()>;
 // A window with an invokable Form_Activate() gets it called each time it becomes the active
 // child window (not when the frame itself comes back from another window or a message box).
 void Register_Window(const QString& command, Window_Factory factory);
+// A child window that may refuse to close (it asks about unsaved work first) is marked so:
+// closing the frame closes the marked windows first, and the others only when none refused.
+void Mark_Asks_On_Close(QWidget* window);
 // The command runs the action (the price statement, the template commands).
 void Register_Action(const QString& command, std::function<void()> action);
 bool Command_Registered(const QString& command);

@@ -87,6 +87,7 @@ frmMenu::frmMenu(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(kTitle);
+    Mark_Asks_On_Close(this); // it asks about a menu not saved
     buildControls();
     dtpDate->setDate(ym::Today());
 }

@@ -23,7 +23,7 @@ int Popup::addItem(const QString& caption, const QString& help, int number, int 
 {
     if (parent != 0 && (parent < 1 || parent > count() || item(parent).isSeparator()))
         ym::raise(errSubscript);
-    m_items.append(Item{caption, help, number, parent, icon, checked, enabled, key});
+    m_items.append(Item{caption, help, number, parent, icon, checked, enabled, key, {}});
     return count();
 }
 
@@ -43,6 +43,17 @@ void Popup::setEnabled(int index, bool on)
 {
     item(index);
     m_items[index - 1].enabled = on;
+}
+
+void Popup::setData(int index, const QString& data)
+{
+    item(index);
+    m_items[index - 1].data = data;
+}
+
+QString plainCaption(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void Popup::setChecked(int index, bool on)

@@ -28,6 +28,7 @@ public:
         bool checked = false;
         bool enabled = true;
         QString key;
+        QString data; // what the item stands for, such as a name from the data, apart from its caption
         bool isSeparator() const { return caption == QLatin1String("-"); }
     };
 
@@ -52,6 +53,8 @@ public:
     int indexOf(const QString& key) const;
     QString key(int index) const { return item(index).key; }
     QString caption(int index) const { return item(index).caption; }
+    QString data(int index) const { return item(index).data; }
+    void setData(int index, const QString& data);
     bool enabled(int index) const { return item(index).enabled; }
     void setEnabled(int index, bool on);
     bool checked(int index) const { return item(index).checked; }
@@ -88,6 +91,9 @@ private:
     bool m_officeXP = false, m_gradient = false, m_buttonHighlight = false;
     int m_headerStyle = 0;
 };
+
+// A caption that shows text as typed: each "&" doubled, so that none marks an access letter.
+QString plainCaption(QString text);
 
 // Shows a popup and tells which item the user chose.
 class PopupChooser {

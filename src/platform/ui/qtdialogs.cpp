@@ -1,5 +1,7 @@
 #include "platform/ui/qtdialogs.h"
 
+#include "platform/ui/popup.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -92,7 +94,9 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(title));
     box.setInputMode(QInputDialog::TextInput);
-    box.setLabelText(shown(prompt));
+    // The label is tied to the text box, so a lone "&" of a name in the prompt would mark an
+    // access letter: the prompt is shown as written.
+    box.setLabelText(plainCaption(shown(prompt)));
     box.setTextValue(defaultText);
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);

@@ -28,8 +28,12 @@ void Fill_Base_Popup(Dop_Kind kind, ym::ui::Popup& popup, QWidget* owner)
     popup.setOwner(owner);
     popup.clear();
     const QVector<Dop_Base_Item> items = Dop_Base_Items(kind);
-    for (int i = 0; i < items.size(); ++i)
-        popup.addItem(items[i].caption, QString(), i + 1, 0, -1, items[i].current, true, items[i].key);
+    for (int i = 0; i < items.size(); ++i) {
+        // A file's name is shown as it is spelt and carried apart from the caption.
+        const QString caption = items[i].name.isEmpty() ? items[i].caption : ym::ui::plainCaption(items[i].name);
+        const int at = popup.addItem(caption, QString(), i + 1, 0, -1, items[i].current, true, items[i].key);
+        popup.setData(at, items[i].name);
+    }
     Popup_Look(popup, activeCaption(owner));
 }
 
@@ -45,7 +49,7 @@ void Load_Menu_BasePr(ym::ui::Popup& popup, QWidget* owner)
 
 bool Set_Base_Of_Item(Dop_Kind kind, const ym::ui::Popup& popup, int index, const QString& title)
 {
-    const QString name = popup.key(index) == QLatin1String("mn1") ? QString() : popup.caption(index);
+    const QString name = popup.key(index) == QLatin1String("mn1") ? QString() : popup.data(index);
     try {
         return Dop_Switch(kind, name);
     } catch (const ym::VbError& e) {

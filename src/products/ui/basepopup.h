@@ -19,6 +19,6 @@ void Fill_Popup_Bases(ym::ui::Popup& popup, QWidget* owner);
 void Load_Menu_BasePr(ym::ui::Popup& popup, QWidget* owner);
 
 // Switches to the base of the popup's item at index (from 1): the standard one for the key "mn1",
-// else the file of the item's caption. False when a window kept the old base or the switch
+// else the file the item carries. False when a window kept the old base or the switch
 // failed; a failure is shown in a box titled title.
 bool Set_Base_Of_Item(Dop_Kind kind, const ym::ui::Popup& popup, int index, const QString& title);

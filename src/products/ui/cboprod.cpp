@@ -8,10 +8,13 @@
 #include "products/catalogue.h"
 #include "products/ui/frmprodnew.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 cboProd::cboProd(frmProdNew* owner) : QWidget(owner, Qt::Popup), m_owner(owner)
 {
@@ -136,9 +139,28 @@ bool cboProd::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void cboProd::hideEvent(QHideEvent* event)
+int cboProd::Selected_Row() const
 {
-    QWidget::hideEvent(event);
-    // Closed by a click elsewhere: the list lost the focus, and its item is chosen.
-    Choose(list->currentRow(), true);
+    const QListWidgetItem* it = list->currentItem();
+    return it && it->isSelected() ? list->currentRow() : -1;
+}
+
+void cboProd::mousePressEvent(QMouseEvent* event)
+{
+    // A press outside closes the picker. Into another window of the program it takes the focus
+    // from the list, which shows its item; the buttons stay as they were.
+    if (rect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->globalPosition().toPoint();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool intoProgram = std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
+        return w != this && w->isVisible() && w->frameGeometry().contains(at);
+    });
+    if (intoProgram)
+        Choose(Selected_Row(), false);
+    else
+        close();
 }

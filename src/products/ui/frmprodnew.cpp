@@ -600,10 +600,14 @@ bool frmProdNew::Form_KeyDown(QKeyEvent* e)
     if (!ctrlOnly(*e) || (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down))
         return false;
     const int row = lProds->currentRow();
-    if (e->key() == Qt::Key_Up && row > 0)
-        Select_Entry(row - 1);
-    else if (e->key() == Qt::Key_Down && row < lProds->count() - 1)
-        Select_Entry(row + 1);
+    const int to = e->key() == Qt::Key_Up ? (row > 0 ? row - 1 : -1) : (row < lProds->count() - 1 ? row + 1 : -1);
+    if (to < 0)
+        return true;
+    // The names typed are stored before another product fills the boxes, as leaving them does.
+    QWidget* typing = QApplication::focusWidget();
+    if (typing == txtFN || typing == txtSN)
+        Names_Leave(static_cast<QLineEdit*>(typing));
+    Select_Entry(to);
     return true;
 }
 

@@ -335,4 +335,37 @@ TEST_F(MenuWindow, OneWindowUnderF5KeepsItsPlacement)
     Clear_Commands();
 }
 
+// Closing the frame asks about the unsaved menu before any other child closes: Cancel leaves
+// every window open, No closes them all.
+TEST_F(MenuWindow, ClosingTheFrameAsksFirstAndCancelLeavesEveryWindowOpen)
+{
+    Clear_Commands();
+    Register_frmMenu();
+    Register_Window("base_prod", [] { return new QLabel(QStringLiteral("Продукты")); }); // opened first
+    auto frame = std::make_unique<mdiMain>();
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(frame->Run_Command("base_prod"));
+    ASSERT_TRUE(frame->Run_Command("Menu"));
+    auto* menu = qobject_cast<frmMenu*>(frame->Window_Of("Menu"));
+    ASSERT_NE(menu, nullptr);
+    add(*menu, "Омлет натуральный", "bl_second", 1);
+
+    dlg->queueAnswer(ym::ui::vbCancel);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Составленное меню не сохранено.\rСохранить меню?");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* command : {"base_prod", "Menu"}) {
+        ASSERT_NE(frame->Sub_Window_Of(command), nullptr) << command;
+        EXPECT_FALSE(frame->Sub_Window_Of(command)->isHidden()) << command;
+    }
+
+    dlg->queueAnswer(ym::ui::vbNo);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(dlg->boxes().size(), 2);
+    frame.reset();
+    Clear_Commands();
+}
+
 } // namespace

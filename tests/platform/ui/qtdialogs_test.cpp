@@ -92,6 +92,19 @@ TEST(QtDialogs, InputBoxTellsCancelFromEmptyAnswer)
 
     onModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(qt.inputBox("Имя:", QString(), "x").has_value());
+
+    // An "&" of a name in the prompt is shown, never taken for an access letter: the label,
+    // tied to the text box, doubles it.
+    bool tied = false;
+    onModal([&](QWidget* w) {
+        auto* l = w->findChild<QLabel*>();
+        ASSERT_NE(l, nullptr);
+        label = l->text();
+        tied = l->buddy() != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    qt.inputBox("Введите новую цену за уп&к", QString(), "1");
+    EXPECT_EQ(label, tied ? "Введите новую цену за уп&&к" : "Введите новую цену за уп&к");
 }
 
 TEST(QtDialogs, FolderDialogGivesChosenFolderOrNothing)

@@ -1,5 +1,6 @@
 #include "products/window/window_fixture.h"
 
+#include "core/globals.h"
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
 #include "platform/settings/settings.h"
@@ -288,6 +289,77 @@ TEST_F(ProductWindow, ASwitchedProductBaseNeverGetsTheOldProductsNames)
     EXPECT_EQ(File_Prod, "db011.MDB");
 }
 
+// Ctrl+Up and Ctrl+Down move the list from a name box: what was typed there is stored first,
+// for the product it was typed for.
+TEST_F(ProductWindow, NamesTypedAreStoredBeforeCtrlUpOrDownMovesTheList)
+{
+    struct Case {
+        const char* box;
+        Qt::Key key;
+        int shownAfter;
+        const char* field;
+    };
+    const Case cases[] = {{"txtFN", Qt::Key_Down, 3, "Имя2"}, {"txtSN", Qt::Key_Up, 1, "Имя"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        open();
+        list()->setCurrentRow(1); // Морковь, code 2
+        auto* box = control<QLineEdit>(c.box);
+        const QString entry = list()->item(1)->text();
+        focus(box);
+        type(box, "Свёкла");
+        QTest::keyClick(box, c.key, Qt::ControlModifier);
+        EXPECT_EQ(shownCode(), QString::number(c.shownAfter));
+        EXPECT_EQ(product(2, c.field).toString(), "Свёкла");
+        EXPECT_EQ(list()->item(1)->text(), c.box == QLatin1String("txtFN") ? QString("Свёкла") : entry);
+        EXPECT_NE(box->text(), "Свёкла"); // the box shows the product moved to
+    }
+    // On the last entry Ctrl+Down moves nothing, and the typed name stays in the box.
+    list()->setCurrentRow(3);
+    auto* fn = control<QLineEdit>("txtFN");
+    focus(fn);
+    type(fn, "Соль");
+    QTest::keyClick(fn, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(shownCode(), "4");
+    EXPECT_EQ(fn->text(), "Соль");
+    EXPECT_NE(product(4, "Имя2").toString(), "Соль");
+}
+
+// A base file whose name holds "&" is listed as it is spelt (no access letter) and chosen by
+// the name its item carries.
+TEST_F(ProductWindow, ABaseFileWithAnAmpersandIsListedAsSpeltAndChosen)
+{
+    Path_DopBP = "dop_bp";
+    QDir(baseDir()).mkpath(Path_DopBP);
+    ym::test::makeBase(baseDir() + "/dop_bp", "a&b.mdb", prodtest::productsSql());
+    open();
+    // What a menu shows of a caption: "&&" is one "&", a lone "&" marks the next letter.
+    const auto shown = [](const QString& caption) {
+        QString out;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption[i] == '&' && i + 1 < caption.size())
+                ++i; // "&&" gives "&", "&x" gives x
+            out += caption[i];
+        }
+        return out;
+    };
+    popups.queueDismiss();
+    rightClick(list());
+    int at = 0;
+    QStringList captions;
+    for (int i = 0; i < popups.last().items.size(); ++i) {
+        captions << shown(popups.last().items[i].caption);
+        if (captions.last() == "a&b.mdb")
+            at = i + 1;
+    }
+    ASSERT_GT(at, 0) << captions.join(", ").toStdString();
+    EXPECT_EQ(captions.first(), "(Стандартная)");
+    popups.queueChoice(at);
+    rightClick(list());
+    EXPECT_EQ(File_Prod, "dop_bp/a&b.mdb");
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
 TEST_F(ProductWindow, ThePickerFindsAProductByAnyPartOfItsName)
 {
     open();
@@ -319,13 +391,26 @@ TEST_F(ProductWindow, ThePickerFindsAProductByAnyPartOfItsName)
     QApplication::processEvents(QEventLoop::AllEvents); // the closed picker goes
     EXPECT_EQ(w->Picker(), nullptr);
 
-    // Leaving the picker for the product window chooses its selected item.
+    // Closed in any other way than by a choice or a click into the program, it chooses nothing.
     choose(navList);
     picker = w->Picker();
     type(picker->list, "мор");
     picker->close();
+    QApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(w->Picker(), nullptr);
+    EXPECT_EQ(shownCode(), "4");
+
+    // A click into the product window shows the picker's item; the navigation stays as it was.
+    choose(navList);
+    picker = w->Picker();
+    type(picker->list, "мор");
+    // Through the window system, which hands the press to the open picker first.
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(w->width() - 5, 5));
+    QApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(w->Picker(), nullptr);
     EXPECT_EQ(shownCode(), "2");
-    EXPECT_EQ(navigation(), "++++");
+    EXPECT_EQ(list()->currentRow(), 1);
+    EXPECT_EQ(navigation(), "++--");
 }
 
 TEST_F(ProductWindow, TheCommandOpensTheWindowInTheFrameAndItKeepsItsPlacement)
