@@ -7,6 +7,7 @@
 // and 11,000 product rows, against libxlsxwriter writing the same finished sheet row by row. The
 // goal: linear growth, 11,000 rows at most 12 times the time of 1,100.
 #include "gen/lxw.h"
+#include "gen/peak.h"
 #include "platform/excel/excel.h"
 
 #include <QDir>
@@ -277,50 +278,6 @@ void BM_OrderRowsLibxlsxwriter(benchmark::State& state)
 }
 BENCHMARK(BM_OrderRowsLibxlsxwriter)->Arg(110)->Arg(1100)->Arg(11000)->Unit(benchmark::kMillisecond);
 
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    long v = -1;
-    while (in >> k) {
-        if (k == key) {
-            in >> v;
-            return v;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
-// Peak memory of the work above the process's size before it, in a child process; -1 unknown.
-long peakKb(const std::function<void()>& work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        long result = -1;
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5" << std::flush; // resets the high-water mark
-        if (reset.good()) {
-            const long base = statusKb("VmRSS:");
-            work();
-            result = statusKb("VmHWM:") - base;
-        }
-        (void)!write(fds[1], &result, sizeof result);
-        _exit(0);
-    }
-    close(fds[1]);
-    long result = -1;
-    if (read(fds[0], &result, sizeof result) != sizeof result)
-        result = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return result;
-}
-
 // Keeps the median time of every benchmark ("BM_OrderRows/1100"), or its time when it ran once.
 class Collect : public benchmark::ConsoleReporter {
 public:
@@ -360,8 +317,8 @@ int main(int argc, char** argv)
     std::vector<double> memoryRatios;
     long ours = -1, theirs = -1;
     for (int i = 0; i < 5; ++i) {
-        ours = peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
-        theirs = lxw().ok ? peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
+        ours = ym::bench::peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
+        theirs = lxw().ok ? ym::bench::peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
         if (ours > 0 && theirs > 0)
             memoryRatios.push_back(double(ours) / double(theirs));
     }

@@ -105,10 +105,11 @@ void editFormat(Sheet& s, const Rect& r, const std::function<void(Xf&, Styles&)>
     } else if (wholeCols(r)) {
         for (int c = r.c1; c <= r.c2; ++c)
             s.colRef(c).style = apply(s.col(c).style);
+        // Each row's cells of those columns alone: a column formatted after a long sheet was
+        // filled costs its rows, not every cell of them.
         for (auto& [row, rw] : s.rows)
-            for (auto& [c, cell] : rw.cells)
-                if (c >= r.c1 && c <= r.c2)
-                    cell.style = apply(cell.style);
+            for (auto it = rw.cells.lower_bound(r.c1); it != rw.cells.end() && it->first <= r.c2; ++it)
+                it->second.style = apply(it->second.style);
     } else {
         if (qint64(r.r2 - r.r1 + 1) * (r.c2 - r.c1 + 1) > 4'000'000)
             badArg(QStringLiteral("Слишком большой диапазон: %1").arg(absoluteAddress(r)));
