@@ -18,14 +18,14 @@ INSERT INTO outlet VALUES
 
 INSERT INTO price_date VALUES ('2026-12-01 00:00:00');
 
--- Purchase prices of December 2026, roubles per unit. Milk comes from two dairies,
--- so it has no single price; drinking water has no price row at all; coriander's price is
--- not entered yet (0).
+-- Purchase prices of December 2026, roubles per unit. Liver comes from two suppliers, so it
+-- has no single price (only "Печень по-строгановски" uses it); drinking water has no price row
+-- at all; coriander's price is not entered yet (0).
 INSERT INTO price (code, supplier, unit, price, nac) VALUES
  ( 1, 2, 1,   38, 0), ( 2, 2, 1,   32, 0), ( 3, 2, 1,   35, 0), ( 4, 2, 1,   40, 0),
  ( 5, 2, 1,   34, 0), ( 6, 1, 1,  210, 5), ( 7, 1, 1,  320, 5), ( 8, 4, 1,  720, 0),
  ( 9, 4, 1,  120, 0), (10, 4, 1,  480, 0), (11, 4, 1,  280, 0), (12, 4, 1,  450, 0),
- (13, 5, 1,  260, NULL), (14, 1, 3, 11.5, 5), (15, 3, 4,   92, 0), (15, 1, 4,   98, 5),
+ (13, 5, 1,  260, NULL), (14, 1, 3, 11.5, 5), (15, 3, 4,   92, 0), (12, 1, 1,  465, 5),
  (16, 3, 1,  330, 0), (17, 3, 1,  850, 0), (18, 1, 1,  165, 5), (19, 1, 1,  230, 5),
  (20, 3, 1,  420, 0), (21, 1, 1,   55, 5), (22, 1, 1,  120, 5), (23, 1, 1,   95, 5),
  (24, 1, 1,   60, 5), (25, 1, 1,   70, 5), (26, 1, 1,  110, 5), (27, 1, 1,   85, 5),

@@ -6,11 +6,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <exception>
 #include <new>
 
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code)
 {
+    // A refusal of a command names no routine and no failure: the user sees what to do alone,
+    // under the program's name, not two empty lines and "Код: 0".
+    if (module.isEmpty() && procedure.isEmpty() && code == 0) {
+        ym::ui::MsgBox(message, ym::ui::vbCritical | ym::ui::vbOKOnly, ym::ui::appTitle());
+        return;
+    }
     const QString text = message + '\r' + module + '\r' + procedure + '\r' + QStringLiteral("Код: ") +
                          QString::number(code);
     ym::ui::MsgBox(text, ym::ui::vbCritical | ym::ui::vbOKOnly, QStringLiteral("Яствомер"));
@@ -35,9 +40,8 @@ Failure Current_Failure()
         return {e.number(), Db_Failure_Text(e)};
     } catch (const std::bad_alloc&) {
         return {7, QStringLiteral("Недостаточно памяти для выполнения операции")};
-    } catch (const std::exception& e) {
-        return {51, QString::fromLocal8Bit(e.what())};
     } catch (...) {
+        // The standard library's texts are English and name its internals: none is shown.
         return {51, QStringLiteral("Внутренняя ошибка")};
     }
 }

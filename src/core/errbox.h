@@ -8,7 +8,8 @@ class VbError;
 }
 
 // One box: message, module, procedure and "Код: " + code on lines joined by "\r";
-// critical icon, OK, title "Яствомер".
+// critical icon, OK, title "Яствомер". A refusal (no module, no procedure, code 0) shows the
+// message alone, titled with the program's name.
 void Err_Message(const QString& message, const QString& module, const QString& procedure, qint32 code);
 
 // The box of a failure inside a command: "Ошибка выполнения функции: " and the failure's

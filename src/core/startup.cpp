@@ -7,6 +7,7 @@
 #include "core/perevod.h"
 #include "core/upgrade.h"
 #include "platform/db/database.h"
+#include "platform/settings/settings.h"
 #include "platform/shell/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
@@ -98,6 +99,23 @@ bool settingBool(const Option& o)
     }
 }
 
+// A settings file the store cannot read would leave the program on its defaults without a
+// word: it is moved aside once, and the user told where it is.
+void reportUnreadableSettings()
+{
+    const std::optional<QString> kept = ym::settings::setAsideUnreadable();
+    if (!kept)
+        return;
+    const QString file = ym::settings::storeFile();
+    QString text = QStringLiteral("Файл настроек «") + file +
+                   QStringLiteral("» не удалось прочитать: это не текст в кодировке UTF-8.\r"
+                                  "Программа работает с настройками по умолчанию.\r");
+    text += kept->isEmpty() ? QStringLiteral("Прежний файл отложить не удалось: перед первой записью настроек он будет "
+                                             "сохранён как «") + file + QStringLiteral(".bad».")
+                            : QStringLiteral("Прежний файл сохранён как «") + *kept + QStringLiteral("».");
+    ym::ui::MsgBox(text, ym::ui::vbExclamation, QStringLiteral("Настройки"));
+}
+
 } // namespace
 
 void Set_Second_Copy_Check(std::function<bool()> check)
@@ -124,15 +142,24 @@ void Init_Constants()
     Flag_ShortName = true;
 }
 
-void Read_Command_Line(const QString& commandLine)
+void Read_Command_Line(const QStringList& args)
 {
-    if (commandLine.isEmpty())
-        return;
     const QString dirSwitch = QStringLiteral("/DIR:");
-    for (const QString& part : commandLine.split(' ')) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& part = args[i];
         // "/FUNC" is accepted and does nothing; anything else that is no "/DIR:" is ignored.
-        if (part.size() > dirSwitch.size() && part.left(dirSwitch.size()).toUpper() == dirSwitch)
-            Path_Bases = switchFolder(part.mid(dirSwitch.size()));
+        if (part.size() <= dirSwitch.size() || part.left(dirSwitch.size()).toUpper() != dirSwitch)
+            continue;
+        // The folder is the argument whole. A folder with blanks typed without quotes reaches
+        // the program as several arguments: those up to the next switch are its rest. Quotes
+        // that reached the program around the folder are no part of it.
+        QString folder = part.mid(dirSwitch.size());
+        while (i + 1 < args.size() && !args[i + 1].startsWith('/'))
+            folder += ' ' + args[++i];
+        if (folder.size() >= 2 && folder.startsWith('"') && folder.endsWith('"'))
+            folder = folder.mid(1, folder.size() - 2);
+        if (!folder.isEmpty())
+            Path_Bases = switchFolder(folder);
     }
 }
 
@@ -214,9 +241,10 @@ bool Start_Up(const QStringList& args)
         if (answer == ym::ui::vbNo)
             return false;
     }
+    reportUnreadableSettings();
     Read_Start_Settings();
     Init_Constants();
-    Read_Command_Line(args.join(' '));
+    Read_Command_Line(args);
     if (!Check_Bases_Exist()) {
         Err_Message(QStringLiteral("Нет полного комплекта баз\r\r") + Missing_Bases_Text(), QStringLiteral("Start_UP"),
                     QStringLiteral("Main"), 0);

@@ -22,8 +22,9 @@ void Start_Up_Check_Margin();
 void Read_Start_Settings();
 // Recipe field names "l1".."l27" and Flag_ShortName.
 void Init_Constants();
-// Applies "/DIR:" and "/FUNC"; the command line is split at single blanks.
-void Read_Command_Line(const QString& commandLine);
+// Applies "/DIR:" and "/FUNC" of the arguments after the program name. A "/DIR:" folder is taken
+// whole, with blanks: given in quotes, or unquoted and so split into several arguments.
+void Read_Command_Line(const QStringList& args);
 // True when all three base files exist; otherwise false with Missing_Bases_Text() filled.
 bool Check_Bases_Exist();
 // The lines of the last base check, joined by "\r".

@@ -27,7 +27,8 @@ double Summ_Out(const QString& text)
         if (part.isEmpty())
             continue;
         double v = 0;
-        if (!ym::parseNumber(part, v))
+        // The recipe bases write their yields with either decimal separator.
+        if (!ym::parseStoredNumber(part, v))
             return 0; // a garbled yield is no usable yield
         total += v;
     }

@@ -2,8 +2,8 @@
 // Number, date and money texts.
 #include <QString>
 
-// The value of a yield text: the sum of its parts separated by "/" or "\"; empty parts count 0,
-// a part that is no number makes the whole value 0.
+// The value of a yield text: the sum of its parts separated by "/" or "\", each with "," or "."
+// as the decimal point; empty parts count 0, a part that is no number makes the whole value 0.
 double Summ_Out(const QString& text);
 // The month's name (genitive with the flag, capital first letter with the other); "" outside 1..12.
 QString Month_Name(int month, bool capital = false, bool genitive = false);

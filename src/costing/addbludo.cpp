@@ -66,8 +66,19 @@ public:
         }
     }
 
+    // A product priced 0 for a reason the user should know, said once per product.
+    void note(const QString& text)
+    {
+        if (!m_notes.contains(text))
+            m_notes.append(text);
+    }
+    void dropNotes() { m_notes.clear(); }
+
     void show() const
     {
+        if (!m_notes.isEmpty())
+            MsgBox(m_notes.join(u'\r') + QStringLiteral("\rБлюдо: ") + m_dish, ym::ui::vbExclamation | ym::ui::vbOKOnly,
+                   QStringLiteral("Сметрия"));
         for (const Kind& k : m_kinds) {
             QString text = QStringLiteral("Ошибка выполнения функции. Описание: ") + k.text +
                            QStringLiteral("\rБлюдо: ") + m_dish;
@@ -99,6 +110,7 @@ private:
     }
     QString m_dish;
     std::vector<Kind> m_kinds;
+    QStringList m_notes;
 };
 
 // The product code of a line as a value to compare with "Код"; null when it is no number.
@@ -336,10 +348,12 @@ void insert(Composition& composition, const QString& sName, const QString& sTabl
     // 9. Composition text, from the rows step 3 read (the current result of connection 3).
     if (display) {
         Bl_List.ReDim(1);
-        failures.step([&] {
-            Base_Select(QStringLiteral("3"));
-            Bl_Read_Current(1, sOut);
-        });
+        // A recipe read in part is not costed: the dish is taken back, as at a failure of a base.
+        if (!failures.step([&] {
+                Base_Select(QStringLiteral("3"));
+                Bl_Read_Current(1, sOut);
+            }))
+            throw Stop{};
         failures.step([] { Summ_Rec_New(1); });
         failures.step([&] { dish->Kod(HS_To_Text(QString())); });
     }
@@ -395,8 +409,16 @@ void insert(Composition& composition, const QString& sName, const QString& sTabl
         for (const auto& line : lines)
             failures.step(
                 [&] {
-                    const double price = Get_Price_Prod(0, ym::clng(QVariant(line->KodText())), true, outlet, true);
+                    const qint32 code = ym::clng(QVariant(line->KodText()));
+                    const double price = Get_Price_Prod(0, code, true, outlet, true);
                     line->En(ym::checkedResult(price * line->Brutto()));
+                    // Price rows of several suppliers leave no price: 0, said. No row at all stays silent.
+                    if (price == 0)
+                        if (const int rows = Get_Price_Basis(code, outlet).rows; rows > 1)
+                            failures.note(QStringLiteral("Цена не определена: у продукта «%1» (код %2) строк цен "
+                                                         "разных поставщиков: %3")
+                                              .arg(line->FullName(), line->KodText())
+                                              .arg(rows));
                 },
                 line.get());
     }
@@ -471,8 +493,10 @@ bool Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QSt
     try {
         insert(composition, sName, sTable, sOut, section, outlet, bRegister, markup, rubMarkup, failures, added);
     } catch (const Stop&) {
-        // A base the costing needs cannot be used: nothing of the dish stays, no costing is registered.
+        // A base the costing needs cannot be used, or the recipe could not be read whole: nothing
+        // of the dish stays, no costing is registered.
         added.takeBack(composition.Menu_Sostav);
+        failures.dropNotes();
     }
     failures.show();
     return dishCount() > before;

@@ -10,8 +10,10 @@ class Composition;
 // section: an existing section of composition.Menu_Rations. markup: the mark-up in per cent; a
 // rouble mark-up (not 0) comes back as the equivalent per cent. A failing step is reported and
 // the insertion goes on with its next step; each kind of failure is shown once for the dish, in
-// one box naming the dish and the products (code and name) it met. A base the costing needs that
-// cannot be used (not open, damaged, held by another program) ends the insertion: the dish is
-// taken back and no costing is registered. True when the dish line was added.
+// one box naming the dish and the products (code and name) it met; the products priced 0 for
+// price rows of several suppliers are named in one box of their own. A base the costing needs
+// that cannot be used (not open, damaged, held by another program), or a composition reading that
+// fails, ends the insertion: the dish is taken back and no costing is registered. True when the
+// dish line was added.
 bool Add_Bludo_To_Menu(Composition& composition, const QString& sName, const QString& sTable, QString& sOut,
                        qint32 section, qint32 outlet, bool bRegister, double& markup, double rubMarkup);

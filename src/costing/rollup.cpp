@@ -162,8 +162,7 @@ void Rollup::foldIntoParent(clsProds& c) const
     setPending(*e, qint64(pending(*e)) - 1);
     if (c.out().isEmpty())
         c.out(QStringLiteral("0"));
-    // One number only: a yield of several parts fails here.
-    e->Netto(add(e->Netto(), ym::cdbl(c.out())));
+    e->Netto(add(e->Netto(), Summ_Out(c.out())));
     addSummed(*e, c);
 }
 

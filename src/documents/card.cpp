@@ -15,8 +15,6 @@
 #include "platform/values/values.h"
 #include "recipes/model/composition.h"
 
-#include <QFileInfo>
-
 namespace {
 
 const QString kTemplate = QStringLiteral("calc.xltx");
@@ -89,19 +87,6 @@ Layout readLayout()
     return l;
 }
 
-// The coefficient of the unit the prices are recalculated to: its "Koef" when exactly one row of
-// the units table has the id; nullopt otherwise (the price stays per gram).
-std::optional<double> unitKoef(int unit)
-{
-    Base_Select(QStringLiteral("1"));
-    const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + ym::db::quoteIdentifier(Tb_EdI) +
-                                     QStringLiteral(" WHERE ID = ?"),
-                                 {unit});
-    if (q.count() != 1)
-        return std::nullopt;
-    return ym::storedNumber(q.field(0, "Koef").value());
-}
-
 // Bytes of a file name part, cut at a character, so that the name, its number, its extension and
 // the layer's temporary name around it stay within the file system's 255 bytes.
 QString cutToBytes(const QString& s, int bytes)
@@ -131,7 +116,7 @@ bool Card_Template_Ready()
     return false;
 }
 
-QString Card_File_Path(const QString& folder, const QString& dish)
+QString Card_File_Path(const QString& folder, const QString& dish, const QStringList& taken)
 {
     QString name = dish;
     for (const char c : {'\\', '/', '?', '*', '@', '&', '^', ':'})
@@ -142,13 +127,13 @@ QString Card_File_Path(const QString& folder, const QString& dish)
     for (int k = 1;; ++k) {
         const QString path =
             folder + name + (k == 1 ? QString() : QStringLiteral(" (%1)").arg(k)) + QStringLiteral(".xlsx");
-        if (!QFileInfo::exists(path))
+        if (!taken.contains(path))
             return path;
     }
 }
 
 Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime& datDate, double dDopNac,
-                         const QString& sNumRaskl, bool bShowExcel, QString& sFld)
+                         const QString& sNumRaskl, bool bShowExcel, QString& sFld, const QStringList& runFiles)
 {
     Card_Result result;
     // The dish line is checked once: a missing one would fail every step below.
@@ -210,10 +195,15 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         step([&] { ws.range(L.nameOrg).setValue(org); });
     step([&] { ws.range(L.rask).setValue(sNumRaskl); });
 
-    // The unit of the recalculated prices, read once for the card.
-    std::optional<double> unit;
+    // The unit of the recalculated prices, read once for the card (without exactly one row of the
+    // units table the price stays per gram), and the headings of the norm and the price written
+    // from it and the price factor.
+    std::optional<EdI_Row> unit;
     if (L.reCalc && L.reCalcUnit != 0)
-        step([&] { unit = unitKoef(L.reCalcUnit); });
+        step([&] { unit = Get_Unit(L.reCalcUnit); });
+    const Costing_Units units = Costing_Units_Of(L.koef, unit);
+    step([&] { ws.Cells(L.fstr, L.norm).setValue(units.norm); });
+    step([&] { ws.Cells(L.fstr, L.price).setValue(QStringLiteral("руб. за ") + units.per()); });
 
     const int count = lines.Count();
     double total = L.startSum;
@@ -236,11 +226,19 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         if (L.showNetto)
             step([&] { ws.Cells(row, L.netto).setValue(p.Netto()); });
         step([&] {
+            ym::excel::Range cell = ws.Cells(row, L.price);
+            // A piece-counted line: the price of one piece, said in its cell, since the heading
+            // speaks of grams or of the recalculation unit.
+            if (Line_Pieces(p)) {
+                cell.setValue(ym::vbDiv(p.En(), p.Brutto()));
+                cell.setNumberFormat(QStringLiteral("0.000\" за шт.\""));
+                return;
+            }
             // The price of a gram (or of the recalculated unit) times the coefficient, once.
             double price = ym::vbDiv(p.En(), p.Brutto());
             if (unit)
-                price = ym::vbDiv(price, *unit);
-            ws.Cells(row, L.price).setValue(ym::checkedResult(price * L.koef));
+                price = ym::vbDiv(price, unit->koef);
+            cell.setValue(ym::checkedResult(price * L.koef));
         });
         step([&] { ws.Cells(row, L.summ).setValue(cost * 100); });
         total += cost;
@@ -307,8 +305,8 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         return result;
     if (!sFld.endsWith(u'/') && !sFld.endsWith(u'\\'))
         sFld += u'/';
-    // An existing file is never replaced: a card of a same-named dish gets a number.
-    const QString path = Card_File_Path(ym::shell::normPath(sFld), first.NameND());
+    // The card of an earlier export is replaced; a same-named dish of this run gets a number.
+    const QString path = Card_File_Path(ym::shell::normPath(sFld), first.NameND(), runFiles);
     result.made = step([&] { book->SaveAs(path, ym::excel::xlExcel8); });
     if (result.made)
         result.file = path;

@@ -5,6 +5,7 @@
 // from "calc.xltx" into a new workbook of Excel_App (which the caller has started).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Composition;
 
@@ -17,15 +18,18 @@ struct Card_Result {
 // card's date when the first product line has no date of a first costing. dDopNac: the mark-up
 // in per cent. sNumRaskl: the recipe number for its cell. Without a folder the workbook stays
 // open and active (shown when bShowExcel); with one it is saved there under the dish's name and
-// the application quits, and sFld gains its trailing "/". A failing step is shown
-// ("Возникла ошибка: ...") and the card goes on; a dish line that is missing or has no products,
-// and a template that cannot be opened, are reported once and no card is made.
+// the application quits, and sFld gains its trailing "/"; a file of that name left by an
+// earlier export is replaced, one saved by the same run (runFiles) is not. A failing step is
+// shown ("Возникла ошибка: ...") and the card goes on; a dish line that is missing or has no
+// products, and a template that cannot be opened, are reported once and no card is made.
 Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime& datDate, double dDopNac,
-                         const QString& sNumRaskl, bool bShowExcel, QString& sFld);
+                         const QString& sNumRaskl, bool bShowExcel, QString& sFld,
+                         const QStringList& runFiles = {});
 
 // True when "calc.xltx" is in the templates folder; otherwise shows "Нет шаблона калькуляции".
 bool Card_Template_Ready();
 
 // A file of folder (ending in "/") for the card of dish: the name without \ / ? * @ & ^ :, short
-// enough for the file system, never hidden, and numbered "Суп (2).xlsx" when the name is taken.
-QString Card_File_Path(const QString& folder, const QString& dish);
+// enough for the file system, never hidden, and numbered "Суп (2).xlsx" when one of taken (the
+// files of the run) has the name already.
+QString Card_File_Path(const QString& folder, const QString& dish, const QStringList& taken = {});

@@ -103,7 +103,7 @@ Card_Run Calc_Prev_All(const Menu_Doc_Context& ctx, bool bInOneBook, QString& sF
                     Start_Excel(); // the card before quit its application after saving
                 firstCard = false;
                 const Card_Result r =
-                    Preview_Calc(comp, ym::clng(QVariant(d.ID())), ctx.date, d.SV(), QString(), false, sFlds);
+                    Preview_Calc(comp, ym::clng(QVariant(d.ID())), ctx.date, d.SV(), QString(), false, sFlds, run.files);
                 (r.made ? run.made : run.failed) << d.FullName();
                 if (!r.file.isEmpty())
                     run.files << r.file;

@@ -70,6 +70,16 @@ QVariant portionsValue(const QString& text)
     return ym::parseStoredNumber(text, v) ? QVariant(v) : QVariant(text);
 }
 
+// A product line's cost, as the card and the sale price count it, per kilogram of its brutto: the
+// template's kilograms times it give the line's cost for the portions, a piece-counted line's too.
+// A gross mass of 0 counts as 1 here; the line keeps its 0.
+double pricePerKg(const clsProds& p)
+{
+    if (p.Brutto() == 0)
+        return ym::checkedResult(p.En() * 1000);
+    return ym::checkedResult(Line_Cost(p) / p.Brutto() * 1000);
+}
+
 // The rows the table takes: a row per menu with dishes, and per dish with products a row per
 // product and its subtotal.
 int tableRows(Composition& comp)
@@ -135,8 +145,7 @@ void fill(Composition& comp, const Layout& tpl)
                 cell(l.goods).setValue(p.FullName());
                 cell(l.portions1).setValue(p.Brutto());
                 cell(l.portions).setValue(portions);
-                // A gross mass of 0 counts as 1 here; the line keeps its 0.
-                cell(l.price1).setValue(ym::checkedResult(p.En() / (p.Brutto() == 0 ? 1 : p.Brutto()) * 1000));
+                cell(l.price1).setValue(pricePerKg(p));
                 if (k == lines.Count())
                     last = cell(l.sum).Address();
                 advance();

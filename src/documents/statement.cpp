@@ -53,25 +53,16 @@ void AddProdInVed(Composition& comp, qint32 lIdDishe, qint32 lIdProd, double dCo
 bool CalcVedProd(Composition& comp, const QDateTime& dtDate, bool bShowExcel, qint32 lNumMenu)
 {
     const std::vector<int> menus = chosenMenus(comp, lNumMenu);
-    // Portions that were never set would count the dish's products as nothing.
-    QStringList unset;
-    for (int i : menus)
-        Doc_Each_Dish(comp, i, [&](const clsProds& dish, qint32) {
-            double n = 0;
-            if (!ym::parseStoredNumber(dish.Num_Norm(), n))
-                unset << comp.Menu_List(1, i) + QStringLiteral(": ") + dish.FullName();
-        });
-    if (!unset.isEmpty()) {
-        ym::ui::MsgBox(QStringLiteral("Не указано количество порций блюд:\r") + unset.join(u'\r') +
-                           QStringLiteral("\rВедомость продуктов не составлена."),
-                       ym::ui::vbExclamation | ym::ui::vbOKOnly);
-        return false;
-    }
     Ved_Prod = Ved_Table{true, {}};
     g_rowOf.clear();
     for (int i : menus)
-        Doc_Each_Dish(comp, i, [&](const clsProds& dish, qint32 d) {
-            const double portions = ym::storedNumber(dish.Num_Norm());
+        Doc_Each_Dish(comp, i, [&](clsProds& dish, qint32 d) {
+            // Portions never set, or no number, count as none, and the dish says so.
+            double portions = 0;
+            if (!ym::parseStoredNumber(dish.Num_Norm(), portions)) {
+                dish.Num_Norm(QStringLiteral("0"));
+                portions = 0;
+            }
             const int lines = comp.Menu_Sostav(d).Count();
             for (int k = 1; k <= lines; ++k)
                 AddProdInVed(comp, d, k, portions);

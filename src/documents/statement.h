@@ -25,8 +25,7 @@ extern Ved_Table Ved_Prod;
 
 // Builds the statement of menu lNumMenu (-1: every menu) and, with bShowExcel, writes it. Dish
 // lines without products are passed over. A dish whose portions were never set (or are no
-// number) would count nothing: then the statement is refused with a message naming those dishes,
-// and false comes back, Ved_Prod and the composition as they were.
+// number) counts 0 portions, and its portions become "0".
 bool CalcVedProd(Composition& composition, const QDateTime& dtDate, bool bShowExcel, qint32 lNumMenu);
 // Adds product line lIdProd of dish line lIdDishe, times dCol portions.
 void AddProdInVed(Composition& composition, qint32 lIdDishe, qint32 lIdProd, double dCol);

@@ -1,6 +1,7 @@
 #include "menu/menumodel.h"
 
 #include "core/globals.h"
+#include "platform/values/values.h"
 
 #include <algorithm>
 #include <utility>
@@ -142,4 +143,19 @@ void Menu_Swap_Lines(Composition& c, int menu, int first, int second)
 {
     const auto list = dishes(c, menu);
     std::swap(*list->Item(first)->clsProds(), *list->Item(second)->clsProds());
+}
+
+std::optional<double> Menu_Portions_Of(const QString& answer)
+{
+    double n = 0;
+    if (!ym::parseStoredNumber(answer, n)) // "," or "." as the decimal point
+        return 1.0;
+    if (!(n >= 0 && n <= Menu_Portions_Max))
+        return std::nullopt;
+    return n;
+}
+
+QString Menu_Portions_Refusal()
+{
+    return QStringLiteral("Количество порций должно быть числом от 0 до 100 000.");
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Node kinds of the window's two trees, by the first three letters of a key (exact case).
 bool Key_Is_Mmn(const QString& key); // a menu of the composed-menu tree
@@ -50,3 +51,11 @@ int Menu_Remove_IDs(Composition& c, int menu, QList<int> ids);
 // Exchanges the dish lines at two positions of menu, whole: name, yield, mark-up, portions
 // and ID (so the product lines) travel with their dish.
 void Menu_Swap_Lines(Composition& c, int menu, int first, int second);
+
+// The most portions a dish may be given: more would be no menu of a day but a typing slip.
+constexpr double Menu_Portions_Max = 100000;
+// The portions an answer to the portions prompt gives: its number, 0 and fractions as they are,
+// 1 for a text that is no number; none for a negative number or one above Menu_Portions_Max.
+std::optional<double> Menu_Portions_Of(const QString& answer);
+// The refusal of an answer Menu_Portions_Of gives none for.
+QString Menu_Portions_Refusal();

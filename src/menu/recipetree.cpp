@@ -127,17 +127,17 @@ QString Bl_Collection_Table(int row)
     return collectionAt(row).listed;
 }
 
-QVector<Bl_Base_Nodes> Bl_Tree_Bases()
+QVector<Bl_Base_Nodes> Bl_Tree_Bases(bool opening)
 {
     QVector<Bl_Base_Nodes> bases;
     const bool additional = Opt_On(opt::bShowDopBB);
     const QString mainKey = QStringLiteral("mbl0001");
     Bl_Base_Nodes main{{mainKey, QStringLiteral("Основная база ЯМ"), Img_Base}, {}};
     try {
-        if (additional) {
+        if (additional && opening)
             File_Bl = kMainBase;
+        if (additional)
             Bl_Open_Base(mainKey);
-        }
         main.collections = collections(QString());
     } catch (const ym::VbError& e) {
         report(mainKey, e);

@@ -20,10 +20,11 @@ struct Bl_Base_Nodes {
     QVector<Bl_Node> collections;
 };
 
-// The roots and their collections. "bShowDopBB" on makes File_Bl "bl_base.mdb". A file that
-// cannot be read is left out after one message naming it; the main base then shows no
-// collections. Leaves connection 3 on File_Bl.
-QVector<Bl_Base_Nodes> Bl_Tree_Bases();
+// The roots and their collections. On opening, "bShowDopBB" on makes File_Bl "bl_base.mdb";
+// after a recipe base was chosen (opening false) File_Bl stays the chosen file, which the main
+// root then shows. A file that cannot be read is left out after one message naming it; the main
+// base then shows no collections. Leaves connection 3 on File_Bl.
+QVector<Bl_Base_Nodes> Bl_Tree_Bases(bool opening = true);
 // The dish headers of a collection, by name. A collection that cannot be read gives none,
 // after one message naming its table and file.
 QVector<Bl_Node> Bl_Tree_Dishes(const QString& collectionKey);

@@ -3,6 +3,7 @@
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 
 #include <algorithm>
@@ -196,7 +197,8 @@ qint32 New_Prod_Code()
     return ym::checkInt32(std::max<qint64>(top, 0) + 1);
 }
 
-qint32 Prod_Add()
+namespace {
+qint32 addProduct()
 {
     const qint32 code = New_Prod_Code();
     Rec_Open(QStringLiteral("SELECT * FROM ") + quoted(Tb_Prod) + QStringLiteral(" WHERE 0"));
@@ -205,6 +207,21 @@ qint32 Prod_Add()
     Fld_Set(QStringLiteral("Имя"), kNewName);
     Fld_Set(QStringLiteral("Имя2"), kNewName);
     Rec_Update();
+    return code;
+}
+} // namespace
+
+qint32 Prod_Add()
+{
+    // The code is taken and the row written in one write transaction, which holds the product
+    // base from its start: a second copy adding a product at the same time waits for it and then
+    // counts this row, so the two never take one code.
+    selectProducts();
+    ym::db::Database* db = Base_Db();
+    if (!db)
+        return addProduct(); // fails as the connection does
+    qint32 code = 0;
+    db->transaction([&] { code = addProduct(); });
     return code;
 }
 
@@ -264,9 +281,25 @@ bool Prod_Delete(const Prod_Key& shown)
     return true;
 }
 
+bool Prod_Names_Fit(const QString& full, const QString& brief)
+{
+    const std::pair<const QString*, const char*> names[] = {{&full, "Полное"}, {&brief, "Сокращённое"}};
+    for (const auto& [name, which] : names) {
+        if (name->size() <= Prod_Name_Limit)
+            continue;
+        ym::ui::MsgBox(QString::fromUtf8(which) + QStringLiteral(" наименование продукта длиннее ") +
+                           QString::number(Prod_Name_Limit) + QStringLiteral(" символов (") +
+                           QString::number(name->size()) +
+                           QStringLiteral("): столько не вмещает ячейка документа.\rСократите наименование."),
+                       ym::ui::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
 bool Prod_Save_Names(const Prod_Key& shown, const QString& full, const QString& brief)
 {
-    if (!isCurrent(shown))
+    if (!isCurrent(shown) || !Prod_Names_Fit(full, brief))
         return false;
     Rec_Edit();
     Fld_Set(QStringLiteral("Имя"), brief);

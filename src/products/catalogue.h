@@ -3,6 +3,8 @@
 // product in table order, position i of the list (from 0) being product i + 1, and the current
 // product, whose row is connection 2's current record while it is read or written (opened again
 // when another query has replaced it).
+#include "platform/excel/formula.h" // kMaxCellText
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -66,8 +68,12 @@ QString Prod_Delete_Question(const QString& fullName, const Prod_Uses& uses);
 // current; false when the current product is not the one given.
 bool Prod_Delete(const Prod_Key& shown);
 
+// The longest name a product may have: a document's cell holds no more.
+inline constexpr int Prod_Name_Limit = ym::excel::kMaxCellText;
+// True when both names are within the limit; otherwise false after a box naming the name.
+bool Prod_Names_Fit(const QString& full, const QString& brief);
 // Writes both names of the shown product as typed; false (nothing written) when it is no longer
-// the current product.
+// the current product or a name is too long (Prod_Names_Fit).
 bool Prod_Save_Names(const Prod_Key& shown, const QString& full, const QString& brief);
 // Writes the seasonal flag; false as above.
 bool Prod_Set_Seasonal(const Prod_Key& shown, bool seasonal);

@@ -119,7 +119,7 @@ bool Statement::priceRows()
 {
     Base_Select(QStringLiteral("1"));
     const Rec_Rows q = Rec_Query(
-        QStringLiteral("SELECT p.KodProd, pr.\"Имя2\", p.Price, p.Nac, e.Pref FROM ") + Tb_Sql(Tb_Price) +
+        QStringLiteral("SELECT p.KodProd, pr.\"Имя2\", pr.\"Имя\", p.Price, p.Nac, e.Pref FROM ") + Tb_Sql(Tb_Price) +
         QStringLiteral(" AS p INNER JOIN ") + Ref_Prod + QStringLiteral(" AS pr ON p.KodProd = pr.\"Код\" INNER JOIN ") +
         Tb_Sql(Tb_EdI) + QStringLiteral(" AS e ON p.EdI = e.ID WHERE p.ID_Sel > 0 ORDER BY p.rowid"));
     if (q.count() == 0)
@@ -130,13 +130,11 @@ bool Statement::priceRows()
         const QVariant code = q.field(i, "KodProd").value();
         const QVariant name = q.field(i, "Имя2").value();
         const QVariant price = q.field(i, "Price").value();
-        try {
-            if (ym::isNull(name))
-                ym::raise(ym::errInvalidNull, ym::errorDescription(ym::errInvalidNull));
-            progress.show(name.toString());
-        } catch (const ym::VbError& e) {
-            report(e);
-        }
+        // A product without a full name, which the product window allows, is named by its code
+        // and short name; its row keeps the empty name.
+        progress.show(ym::isNull(name) || name.toString().isEmpty()
+                          ? ym::cstr(code) + u' ' + ym::cstr(q.field(i, "Имя").value())
+                          : name.toString());
         if (m_hideNull && isNullPrice(price))
             continue;
         sheet([&] {

@@ -108,8 +108,7 @@ struct Dish {
     qint32 id;
     QString name, yield, portions;
     double markup;
-    double cost = 0;  // of one portion, as the sale price counts it (pieces by the piece)
-    double lineEn = 0; // the lines' own costs summed
+    double cost = 0; // of one portion, as the sale price counts it (pieces by the piece)
     QList<const clsProds*> lines;
 };
 
@@ -120,13 +119,12 @@ QList<Dish> dishesOf(Composition& c)
         auto list = c.Menu_Rations(m).colBludo();
         for (int j = 1; j <= list->Count(); ++j) {
             const clsProds& d = *list->Item(j)->clsProds();
-            Dish dish{m, qint32(d.ID().toInt()), d.FullName(), d.out(), d.Num_Norm(), d.SV(), 0, 0, {}};
+            Dish dish{m, qint32(d.ID().toInt()), d.FullName(), d.out(), d.Num_Norm(), d.SV(), 0, {}};
             colBludo& lines = c.Menu_Sostav(dish.id);
             for (int i = 1; i <= lines.Count(); ++i) {
                 const clsProds* p = lines.Item(i)->clsProds().get();
                 dish.lines << p;
                 dish.cost += Line_Cost(*p);
-                dish.lineEn += p->En();
             }
             out << dish;
         }
@@ -258,6 +256,7 @@ TEST_F(Day, FromTheProgramsStartToThePriceStatement)
     ASSERT_NO_THROW(books = walk->cards());
     EXPECT_EQ(books.size(), 3);
     const QList<Sheet> cards = readBooks(books);
+    QMap<QString, double> cardCost; // one portion's cost as each card shows it
     for (const Dish& d : dishes) {
         SCOPED_TRACE(d.name.toStdString());
         const Sheet* card = nullptr;
@@ -274,6 +273,7 @@ TEST_F(Day, FromTheProgramsStartToThePriceStatement)
         const int total = card->find(0, "Общая стоимость сырьевого набора на 100 блюд");
         ASSERT_GE(total, 0);
         EXPECT_NEAR(Sheet::number(card->rows[total], 11), d.cost * 100, 1e-6);
+        cardCost[d.name] = Sheet::number(card->rows[total], 11) / 100;
         const int sale = card->find(0, "Продажная цена одного блюда");
         ASSERT_GE(sale, 0);
         EXPECT_NEAR(Sheet::number(card->rows[sale], 11), d.cost * (100 + d.markup) / 100, 1e-9);
@@ -314,7 +314,8 @@ TEST_F(Day, FromTheProgramsStartToThePriceStatement)
         EXPECT_NEAR(Sheet::number(statement.rows[r], 3), m.netto, 1e-6);
     }
 
-    // The purchase order: each dish's price and portions, its subtotal the portions' cost.
+    // The purchase order: each dish's price and portions, its subtotal the card's cost of a portion
+    // times the portions, the eggs' line included.
     ASSERT_NO_THROW(books = walk->purchaseOrder());
     ASSERT_EQ(books.size(), 1);
     const Sheet order = readBooks(books).value(0);
@@ -328,7 +329,8 @@ TEST_F(Day, FromTheProgramsStartToThePriceStatement)
         EXPECT_NEAR(Sheet::number(order.rows[r], 5), d.lines[0]->Brutto(), 1e-9);
         const int sub = order.find(0, "Итого:", r);
         ASSERT_GE(sub, 0);
-        EXPECT_NEAR(Sheet::number(order.rows[sub], 8), d.lineEn * d.portions.toDouble(), 1e-6);
+        ASSERT_TRUE(cardCost.contains(d.name));
+        EXPECT_NEAR(Sheet::number(order.rows[sub], 8), cardCost[d.name] * d.portions.toDouble(), 1e-6);
     }
 
     // The write-off: one document of the day, a goods row per code with the statement's masses.

@@ -139,6 +139,10 @@ TEST_F(Card, PiecesAndTheSettingsOfItsCells)
                         });
     EXPECT_EQ(borsch.at("F4").type, "s"); // a name with " and = stays a text
     EXPECT_EQ(borsch.at("I9").type, "s");
+    // The egg's price is that of a piece, not of the heading's gram, and its cell says so.
+    EXPECT_EQ(borsch.at("J9").type, "n");
+    EXPECT_EQ(borsch.at("J9").format, "0.000\" за шт.\"");
+    EXPECT_EQ(borsch.at("J8").format, "0.000");
     EXPECT_NEAR(borsch.value("L12").toDouble(), Get_Price_Bludo(comp, 3, 12.5), 1e-9);
 }
 
@@ -161,28 +165,34 @@ TEST_F(Card, FirstCostingDateAndQuotedYield)
 }
 
 // The unit recalculation divides the price of a gram by the unit's factor; the coefficient enters
-// the price once, and the norm is divided by it.
+// the price once, and the norm is divided by it. The headings above the norm and the price name
+// what their figures count in.
 TEST_F(Card, UnitRecalculationAndThePriceCoefficient)
 {
     compose();
-    option("bReCalcPrice", "1");
-    option("lCodeReCalc", "2"); // kilograms, Koef 0.001
     const struct {
+        const char* recalc; // "lCodeReCalc" with "bReCalcPrice" on; "" for off
         const char* koef;
-        const char* norm;
-        const char* price;
-    } cases[] = {{"1", "10000", "5"}, {"1000", "10", "5000"}, {"", "10000", "5"}};
+        const char* norm, *price, *normHead, *priceHead;
+    } cases[] = {
+        {"", "1", "10000", "0.005", "г", "руб. за г"},
+        {"", "1000", "10", "5", "кг", "руб. за кг"},
+        {"", "2", "5000", "0.01", "по 2 г", "руб. за 2 г"},
+        {"2", "1", "10000", "5", "г", "руб. за кг"}, // kilograms, Koef 0.001
+        {"2", "1000", "10", "5000", "кг", "руб. за 1000 кг"},
+        {"2", "2", "5000", "10", "по 2 г", "руб. за 2 кг"},
+        {"2", "", "10000", "5", "г", "руб. за кг"},
+        {"7", "1", "10000", "0.005", "г", "руб. за г"}, // no such unit: the price of a gram
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.koef);
+        SCOPED_TRACE(std::string(c.recalc) + " " + c.koef);
+        option("bReCalcPrice", *c.recalc ? "1" : "0");
+        option("lCodeReCalc", *c.recalc ? c.recalc : "0");
         option("dKoefPrice", c.koef);
         const Book b = card(5);
-        EXPECT_EQ(b.value("I8"), c.norm);
-        EXPECT_EQ(b.value("J8"), c.price);
-        EXPECT_EQ(b.value("L8"), "50"); // the cost does not change
+        expectCells(b, {{"I7", c.normHead}, {"J7", c.priceHead}, {"I8", c.norm}, {"J8", c.price},
+                        {"L8", "50"}}); // the cost does not change
     }
-    option("dKoefPrice", "1");
-    option("lCodeReCalc", "7"); // no such unit: the price of a gram
-    EXPECT_EQ(card(5).value("J8"), "0.005");
     EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
 }
 
@@ -310,29 +320,38 @@ TEST_F(Card, AllCardsSeparateOrOneBookPerMenu)
     EXPECT_EQ(texts().last(), "Составлено калькуляционных карт: 5 из 6.\rНе составлены:\rПустое блюдо");
 }
 
-// Saved into a folder: one file per card under the dish's name, numbered when the name is taken,
-// never replacing a file; the report says what was saved.
+// Saved into a folder: one file per card under the dish's name, a second dish of one name in the
+// run numbered; the cards of an earlier export are replaced, so a second run after a price change
+// leaves one card per dish, at the new price.
 TEST_F(Card, IntoAFolder)
 {
     compose();
     const QString dir = folder("Карты");
-    QFile old(dir + "/Котлета с гарниром.xlsx");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
     dlg->queueFolder(dir);
     CalcAllInFolder(ctx());
-    EXPECT_EQ(files(dir), QStringList({"Борщ \"Домашний\" = новый.xlsx", "Котлета с гарниром (2).xlsx",
-                                       "Котлета с гарниром.xlsx", "Суп харчо (2).xlsx", "Суп харчо.xlsx", "Чай.xlsx"}));
+    const QStringList cards = {"Борщ \"Домашний\" = новый.xlsx", "Котлета с гарниром.xlsx", "Суп харчо (2).xlsx",
+                               "Суп харчо.xlsx", "Чай.xlsx"};
+    EXPECT_EQ(files(dir), cards);
     EXPECT_EQ(readBook(dir + "/Суп харчо (2).xlsx").value("I13"), "=\"300\"");
-    EXPECT_EQ(readBook(dir + "/Котлета с гарниром (2).xlsx").value("F4"), "Котлета с гарниром");
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "old");
     EXPECT_EQ(dlg->boxes()[0].kind, "folder");
     EXPECT_EQ(dlg->boxes()[0].text, "Выберите папку для сохранения всех калькуляционных карт");
     EXPECT_EQ(texts(), QStringList({"Карты сохранены в папку!\rСохранено карт: 5"}));
     EXPECT_EQ(opened, QStringList({dir + '/'}));
     EXPECT_FALSE(Excel_App);
+
+    // Again, after the tea's price went up: the same five files, the tea's at its new cost.
+    EXPECT_EQ(readBook(dir + "/Чай.xlsx").value("L10"), "175");
+    for (int i = 1; i <= comp.Menu_Sostav(5).Count(); ++i) {
+        clsProds& p = *comp.Menu_Sostav(5).Item(i)->clsProds();
+        p.En(p.En() * 2);
+    }
+    dlg->clear();
+    dlg->queueFolder(dir);
+    CalcAllInFolder(ctx());
+    EXPECT_EQ(files(dir), cards);
+    EXPECT_EQ(texts(), QStringList({"Карты сохранены в папку!\rСохранено карт: 5"}));
+    EXPECT_EQ(readBook(dir + "/Чай.xlsx").value("L10"), "350");
+    EXPECT_EQ(readBook(dir + "/Суп харчо (2).xlsx").value("I13"), "=\"300\"");
 }
 
 // What the folder mode reports: a dish that made no card, a folder that cannot be written, an

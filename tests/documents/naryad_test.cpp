@@ -86,6 +86,9 @@ TEST_F(Naryad, WholeComposition)
                     {"I34", "=SUM(I10:I32)/2"}, // the template's total below the hidden rows
                     {"C4", ""}});
     EXPECT_NEAR(b.value("G16").toDouble(), 3600, 1e-9); // 120 g at 0.03 as costed before, times 1000
+    // The egg of 40 g: its line's price per gram, 0.3, is the price of a piece, so the egg costs 0.3
+    // as the card counts it, 7.5 a kilogram (not 300).
+    EXPECT_NEAR(b.value("G20").toDouble(), 7.5, 1e-9);
     EXPECT_EQ(comp.Menu_Sostav(2).Item(2)->clsProds()->Brutto(), 0);
     const QList<int> hidden = b.hidden.value(b.sheets[0]);
     ASSERT_FALSE(hidden.isEmpty());

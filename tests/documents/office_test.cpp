@@ -55,14 +55,22 @@ TEST_F(Office, CardAndMenuRecalculated)
     expectCells(menu, {{"A12", "3/1"}, {"A13", "3/3"}, {"A16", "1/2"}, {"J13", "2,79"}, {"B19", "Чай"}});
 }
 
-// The supper's order: the pattern rows' amounts and sums, the dish's subtotal and the order's total.
+// The borsch, whose eggs are counted in pieces, and the supper: the pattern rows' amounts and sums,
+// each dish's subtotal its cost of a portion times its portions, and the order's total.
 TEST_F(Office, PurchaseOrderRecalculated)
 {
     compose();
-    for (int i = 4; i >= 1; --i)
+    for (int i : {4, 2, 1})
         comp.Menu_Rations(1).colBludo()->Remove(i);
     PreviewNaryad(ctx());
     ASSERT_EQ(opened.size(), 1);
     const Book order = recalculated(opened[0]);
-    expectCells(order, {{"H11", "0.7"}, {"I11", "3.5"}, {"H12", "0.35"}, {"I12", "8.75"}, {"I13", "12.25"}, {"I18", "12.25"}});
+    // Borsch, 5 portions: beet 60 g at 30 руб/кг (1.8 a portion); one egg of 40 g, its line's price
+    // per gram 0.3 being the price of a piece (0.3 a portion, 7.5 a kilogram). Tea, 7 portions:
+    // 100 g at 5 and 50 g at 25 руб/кг.
+    expectCells(order, {{"H11", "0.3"}, {"G11", "30"}, {"I11", "9"},
+                        {"H12", "0.2"}, {"G12", "7.5"}, {"I12", "1.5"}, {"I13", "10.5"},
+                        {"A14", "Ужин"},
+                        {"H15", "0.7"}, {"I15", "3.5"}, {"H16", "0.35"}, {"I16", "8.75"}, {"I17", "12.25"},
+                        {"I22", "22.75"}});
 }

@@ -4,6 +4,7 @@
 #include "core/excelhelp.h"
 #include "core/registry.h"
 #include "documents/statement.h"
+#include "platform/values/values.h"
 
 #include <QFile>
 
@@ -94,19 +95,31 @@ TEST_F(Statement, SelectedMenu)
     EXPECT_EQ(readBook(opened[1]).value("B6"), "Чай чёрный");
 }
 
-// Dishes without portions are named and nothing is counted; the export's own refusals.
+// Dishes whose portions are empty or no number count none, and say "0", their products still
+// listed; a dish without product lines keeps its text. Then the export's own refusals.
 TEST_F(Statement, Refusals)
 {
     compose();
-    ASSERT_TRUE(CalcVedProd(comp, date, false, 2));
     dish(1, 2).Num_Norm("");
     dish(1, 3).Num_Norm("два");
-    EXPECT_FALSE(CalcVedProd(comp, date, true, -1));
-    EXPECT_EQ(texts(), QStringList({"Не указано количество порций блюд:\rОбед: Котлета с гарниром\r"
-                                    "Обед: Борщ \"Домашний\" = новый\rВедомость продуктов не составлена."}));
-    EXPECT_EQ(dish(1, 2).Num_Norm(), ""); // the composition is left as it was
-    EXPECT_EQ(Ved_Prod.rows.size(), 2u);  // and so is the statement before
-    EXPECT_FALSE(Excel_App);
+    addEmpty(2, "Пустое блюдо");
+    dish(2, 2).Num_Norm("много");
+    ASSERT_TRUE(CalcVedProd(comp, date, true, -1));
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(dish(1, 2).Num_Norm(), "0");
+    EXPECT_EQ(dish(1, 3).Num_Norm(), "0");
+    EXPECT_EQ(dish(2, 2).Num_Norm(), "много");
+    QStringList rows;
+    for (const Ved_Row& r : Ved_Prod.rows)
+        rows << r.code + ' ' + ym::numberText(r.brutto) + ' ' + ym::numberText(r.netto);
+    // Beef of the two soups alone (10 and 3 portions); potato, butter, beet and egg at 0.
+    EXPECT_EQ(rows, QStringList({"1 " + ym::numberText(80 * 10 + 96 * 3) + ' ' + ym::numberText(60 * 10 + 72 * 3),
+                                 "2 272 272", "3 " + ym::numberText(15 * 10 + 18 * 3) + ' ' + ym::numberText(12 * 10 + 14.4 * 3),
+                                 "6 0 0", "7 0 0", "4 0 0", "5 0 0", "8 700 700", "9 350 350"}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(readBook(opened[0]).value("C9"), "0");
+    Excel_App.reset();
+    opened.clear();
 
     dlg->clear();
     dish(1, 2).Num_Norm("20");

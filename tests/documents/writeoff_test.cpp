@@ -108,14 +108,35 @@ TEST_F(WriteOff, RollsBackWhenARowFails)
 TEST_F(WriteOff, LockedBase)
 {
     compose();
+    // Another copy writing: the write-off waits out the busy timeout (3 s in the program).
+    ym::db::setBusyTimeout(50);
+    Base_Reopen(1, QStringLiteral("db101.mdb"), QStringLiteral("Группы_ЕдИ"));
     auto other = ym::db::Database::open(calcPath);
     other->execute("BEGIN IMMEDIATE");
     other->execute("INSERT INTO dt105 (ID, Pref, Koef) VALUES (9, 'шт', 1)");
     Write_Off_Menu(ctx());
     other->execute("ROLLBACK");
+    ym::db::setBusyTimeout(3000);
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts()[0].startsWith("Ведомость не списана, в базе ничего не изменено:\r"));
     EXPECT_TRUE(rows("Накладные_Заголовки", {"Код"}).isEmpty());
+}
+
+// A dish whose portions were never set is written off with none of its products: their rows
+// carry 0 g, and the dish says "0".
+TEST_F(WriteOff, ADishWithoutPortionsCountsNone)
+{
+    compose();
+    dish(2, 1).Num_Norm("");
+    Write_Off_Menu(ctx());
+    EXPECT_EQ(texts(), QStringList({"Ведомость подготовлена для списания"}));
+    EXPECT_EQ(rows("Накладные_Заголовки", {"Код"}), QStringList({"1"}));
+    const QStringList goods = rows("Расход_Товара", {"Код_Прод", "Брутто", "Нетто"});
+    ASSERT_EQ(goods.size(), 9);
+    EXPECT_EQ(goods[0], "1|2888|2216");
+    EXPECT_EQ(goods[7], "8|0|0");
+    EXPECT_EQ(goods[8], "9|0|0");
+    EXPECT_EQ(dish(2, 1).Num_Norm(), "0");
 }
 
 // What is refused before anything is written.
@@ -127,8 +148,6 @@ TEST_F(WriteOff, Refusals)
         QStringList messages;
     } cases[] = {
         {"no warehouse", [] { Conn_Sklad = -2; }, {"Нет такого подключения к базе"}},
-        {"no portions", [&] { dish(2, 1).Num_Norm(""); },
-         {"Не указано количество порций блюд:\rУжин: Чай\rВедомость продуктов не составлена."}},
         {"a code that is no number", [&] { comp.Menu_Sostav(5).Item(2)->clsProds()->Kod(QStringLiteral("9a")); },
          {"Коды продуктов не являются целыми числами:\r9a Сахар-песок\rВедомость не списана."}},
         {"no dishes", [&] { menus({"Обед"}); }, {"В меню нет блюд с продуктами: списывать нечего"}},

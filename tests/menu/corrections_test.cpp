@@ -72,6 +72,12 @@ protected:
         QString out = QStringLiteral("0");
         double markup = 0;
         EXPECT_TRUE(Add_Bludo_To_Menu(comp, dish, QStringLiteral("bl_first"), out, 1, 1, false, markup, 0));
+        // The milk of two dairies is named as "Пюре" is costed; the tests look at what follows.
+        if (dish == QStringLiteral("Пюре")) {
+            EXPECT_TRUE(dlg->last().text.startsWith(QStringLiteral("Цена не определена: у продукта «Молоко» (код 3)")))
+                << dlg->last().text.toStdString();
+            dlg->clear();
+        }
         return Menu_Dish_Count(comp);
     }
     clsProds& line(int id, int n) { return *comp.Menu_Sostav(id).Item(n)->clsProds(); }
@@ -294,7 +300,7 @@ TEST_F(Corrections, DishPriceSetsTheMarkupThatGivesIt)
         EXPECT_FALSE(Dish_Price_Apply(comp, *fix, QString::fromUtf8(typed)));
         EXPECT_DOUBLE_EQ(dish(1).SV(), kept);
     }
-    EXPECT_EQ(texts(), (QStringList{"Цена может быть указана только числом!\r\r\rКод: 0",
+    EXPECT_EQ(texts(), (QStringList{"Цена может быть указана только числом!",
                                     "Цена должна быть не меньше 0 и меньше 1000000000.",
                                     "Цена должна быть не меньше 0 и меньше 1000000000."}));
 
@@ -307,8 +313,8 @@ TEST_F(Corrections, DishPriceSetsTheMarkupThatGivesIt)
     EXPECT_FALSE(Dish_Price_Begin(comp, "blu00010009"));
     EXPECT_FALSE(Dish_Price_Begin(comp, "blu00020001"));
     EXPECT_EQ(texts(), (QStringList{"Продукты блюда «Вода» ничего не стоят: наценку по цене вычислить нельзя.",
-                                    "Рецептура не обнаружена в массиве!\r\r\rКод: 0",
-                                    "Рецептура не обнаружена в массиве!\r\r\rКод: 0"}));
+                                    "Рецептура не обнаружена в массиве!",
+                                    "Рецептура не обнаружена в массиве!"}));
 }
 
 TEST_F(Corrections, DishYieldScalesItsLines)

@@ -204,7 +204,7 @@ TEST_F(Model, PieceCountedLinesAndDishesWithoutProducts)
     };
     EXPECT_EQ(texts(t), expected);
     ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().text, "В рецептуре: Пусто нет продуктов!\r\r\rКод: 0");
+    EXPECT_EQ(dlg->last().text, "В рецептуре: Пусто нет продуктов!");
 }
 
 } // namespace

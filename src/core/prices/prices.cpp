@@ -243,14 +243,41 @@ void Price_Session::prefetch(const QList<qint32>& codes)
     }
 }
 
-double Get_Koef_EdI(qint32 unit)
+std::optional<EdI_Row> Get_Unit(qint32 unit)
 {
     Base_Select(QStringLiteral("1"));
     const Rec_Rows q = Rec_Query(QStringLiteral("SELECT * FROM ") + Tb_Sql(Tb_EdI) + QStringLiteral(" WHERE ID = ?"), {unit});
     if (q.count() != 1)
-        return 1;
-    // An empty coefficient is taken as no coefficient.
-    return numberOf(q.field(0, "Koef").value()).value_or(1);
+        return std::nullopt;
+    // An empty coefficient is taken as no coefficient; a table without names gives none.
+    const ym::db::Field name = q.field(0, "Pref");
+    return EdI_Row{numberOf(q.field(0, "Koef").value()).value_or(1), name.exists() ? ym::cstr(name.value()) : QString()};
+}
+
+double Get_Koef_EdI(qint32 unit)
+{
+    const std::optional<EdI_Row> u = Get_Unit(unit);
+    return u ? u->koef : 1;
+}
+
+Costing_Units Costing_Units_Of(double factor, const std::optional<EdI_Row>& recalc)
+{
+    if (factor == 0)
+        factor = 1;
+    const QString amount = ym::numberText(factor);
+    Costing_Units u;
+    u.norm = factor == 1000 ? QStringLiteral("кг") : factor == 1 ? QStringLiteral("г") : QStringLiteral("по ") + amount + QStringLiteral(" г");
+    if (recalc) {
+        u.amount = amount;
+        u.unit = recalc->name.isEmpty() ? QStringLiteral("ед.") : recalc->name;
+    } else if (factor == 1000) {
+        u.amount = QStringLiteral("1");
+        u.unit = QStringLiteral("кг");
+    } else {
+        u.amount = amount;
+        u.unit = QStringLiteral("г");
+    }
+    return u;
 }
 
 std::optional<double> Line_Pieces(const clsProds& line)

@@ -3,6 +3,7 @@
 // a unit's coefficient. Mark-ups m in per cent are applied as x * (100 + m) / 100; nothing here
 // rounds a price.
 #include <QList>
+#include <QString>
 #include <QVariant>
 #include <QtGlobal>
 #include <optional>
@@ -74,3 +75,24 @@ double Get_Price_Bludo(qint32 index, double markup);
 
 // The coefficient of a unit (per unit to per gram); 1 unless exactly one unit row has the id.
 double Get_Koef_EdI(qint32 unit);
+
+// A unit of the units table when exactly one row has the id: its coefficient (an empty one
+// counts 1) and its short name. Leaves connection 1 current.
+struct EdI_Row {
+    double koef = 1;
+    QString name;
+};
+std::optional<EdI_Row> Get_Unit(qint32 unit);
+
+// What a costing's columns count in: the norm for 100 dishes in units of the price factor's grams
+// ("г", "кг", "по 5 г"), and the quantity the price is of: that many grams ("1 г", "1 кг", "5 г"),
+// or, recalculated into a unit of the units table, that many of the unit ("1 кг", "1000 кг"; a unit
+// without a name is "ед."). A factor of 0 counts as 1.
+struct Costing_Units {
+    QString norm;
+    QString amount, unit;
+    QString price() const { return amount + u' ' + unit; }
+    // The same without an amount of 1: "г", "кг", "5 г".
+    QString per() const { return amount == u"1" ? unit : price(); }
+};
+Costing_Units Costing_Units_Of(double factor, const std::optional<EdI_Row>& recalc = std::nullopt);

@@ -47,7 +47,20 @@ void setState(QWidget* w, Qt::WindowState state)
     w->setWindowState(others | state);
 }
 
+const char* const kRule = "ym_formPosRule";
+
+Form_Pos_Rule ruleOf(const QWidget* form)
+{
+    return form->property(kRule).toInt() == int(Form_Pos_Rule::Any_State) ? Form_Pos_Rule::Any_State
+                                                                           : Form_Pos_Rule::Normal;
+}
+
 } // namespace
+
+void Set_Form_Pos_Rule(QWidget* form, Form_Pos_Rule rule)
+{
+    form->setProperty(kRule, int(rule));
+}
 
 QWidget* Active_Form()
 {
@@ -73,7 +86,7 @@ void Save_Form_Pos(const QString& app, QWidget* form)
     QWidget* w = frameOf(form);
     const int state = w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
     SaveSetting(a, section, QStringLiteral("WindowState"), QString::number(state));
-    if (state != 0)
+    if (state != 0 && ruleOf(form) == Form_Pos_Rule::Normal)
         return;
     SaveSetting(a, section, QStringLiteral("Height"), twips(w->height()));
     SaveSetting(a, section, QStringLiteral("Width"), twips(w->width()));
@@ -92,6 +105,10 @@ void Load_Form_Pos(const QString& app, QWidget* form)
     const QString section = form->windowTitle();
     QWidget* w = frameOf(form);
     const QString state = GetSetting(a, section, QStringLiteral("WindowState"));
+    if (ruleOf(form) == Form_Pos_Rule::Any_State && !state.isEmpty() && state != QLatin1String("0")) {
+        setState(w, Qt::WindowMaximized);
+        return;
+    }
     if (state == QLatin1String("2")) {
         setState(w, Qt::WindowMaximized);
         return;

@@ -8,10 +8,17 @@ class QWidget;
 // sub-window. Sizes and positions are stored in twips (15 to a pixel).
 // The active window: the active MDI child of the active window, else the active window.
 QWidget* Active_Form();
-// Saves "WindowState" and, unless maximised or minimised, "Height", "Width", "Top", "Left" of
-// form (the active window when null) in the section of its caption. Empty app = Reg_App_Name.
+// How a window keeps its placement. Normal: a stored "2" reopens maximised, "1" normal, and the
+// sizes are saved only from the normal state. Any_State: every stored state but "0" reopens
+// maximised, and every save writes all five values, the sizes of whatever state the window is in.
+enum class Form_Pos_Rule { Normal, Any_State };
+// The rule of form's placement (Normal unless set).
+void Set_Form_Pos_Rule(QWidget* form, Form_Pos_Rule rule);
+
+// Saves "WindowState" and, by the form's rule, "Height", "Width", "Top", "Left" of form (the
+// active window when null) in the section of its caption. Empty app = Reg_App_Name.
 void Save_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
-// Restores the stored placement of form (the active window when null).
+// Restores the stored placement of form (the active window when null), by its rule.
 void Load_Form_Pos(const QString& app = {}, QWidget* form = nullptr);
 
 // The convention of windows that keep their placement: call loaded() once the window sits in

@@ -38,26 +38,6 @@ int px(double twips)
     return int(twips / Twips_Per_Pixel);
 }
 
-// The price factor's grams ("dKoefPrice", whole), as the norm's unit and the price's quantity.
-struct FactorUnit {
-    QString norm;  // "г", "кг", "по 5 г"
-    QString price; // "1 г", "1 кг", "5 г"
-};
-FactorUnit factorUnit()
-{
-    double a = 1;
-    try {
-        a = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
-    } catch (const ym::VbError&) {
-    }
-    if (a == 1000)
-        return {QStringLiteral("кг"), QStringLiteral("1 кг")};
-    if (a == 1 || a == 0)
-        return {QStringLiteral("г"), QStringLiteral("1 г")};
-    const QString grams = ym::numberText(a) + QStringLiteral(" г");
-    return {QStringLiteral("по ") + grams, grams};
-}
-
 } // namespace
 
 fCalcMini::fCalcMini(QWidget* parent)
@@ -170,15 +150,20 @@ void fCalcMini::Form_SGR_Calc()
     sCalc->clear(true);
     sCalc->setRedraw(false);
     const QString number = QStringLiteral("0.000");
-    // Numbers right-aligned; the headers say what they are in: the norm (for 100 dishes) in units
-    // of the price factor's grams, the price of that many grams, the sum in roubles.
-    const FactorUnit unit = factorUnit();
+    // Numbers right-aligned; the headers say what they are in (set from the settings at each
+    // costing): the norm (for 100 dishes) in units of the price factor's grams, the price of that
+    // many grams or of the recalculation unit, the sum in roubles.
+    Costing_Units units = Costing_Units_Of(1);
+    try {
+        units = readView().units;
+    } catch (const ym::VbError&) {
+        // the costing reads them again and reports what fails
+    }
     SGR_Add_Column(sCalc, QStringLiteral("ном"), QStringLiteral("№"), 40, -1, 0, false, false, QString(), QString());
     SGR_Add_Column(sCalc, QStringLiteral("сыр"), QStringLiteral("Сырье"), 370, -1, 0, true, false, QString(), QString());
-    SGR_Add_Column(sCalc, QStringLiteral("нор"), QStringLiteral("Норма, ") + unit.norm, 110, -1, 2, true, false, number,
-                   QString());
-    SGR_Add_Column(sCalc, QStringLiteral("цен"), QStringLiteral("Цена за ") + unit.price + QStringLiteral(", руб."), 130,
-                   -1, 2, true, false, number, QString());
+    SGR_Add_Column(sCalc, QStringLiteral("нор"), QString(), 110, -1, 2, true, false, number, QString());
+    SGR_Add_Column(sCalc, QStringLiteral("цен"), QString(), 130, -1, 2, true, false, number, QString());
+    showUnits(units);
     SGR_Add_Column(sCalc, QStringLiteral("сум"), QStringLiteral("Сумма, руб."), 120, -1, 2, true, false, number,
                    QString());
     SGR_Load_Order(sCalc);
@@ -246,8 +231,12 @@ fCalcMini::View fCalcMini::readView()
     View v;
     v.factor = ym::roundEven(Opt_Value(opt::dKoefPrice, 1));
     const QString unit = Opt_Get(opt::lCodeReCalc);
+    std::optional<EdI_Row> recalc;
     if (Opt_Get(opt::bReCalcPrice) != QLatin1String("0") && unit != QLatin1String("0"))
-        v.unitKoef = Get_Koef_EdI(ym::clng(unit));
+        recalc = Get_Unit(ym::clng(unit));
+    if (recalc)
+        v.unitKoef = recalc->koef;
+    v.units = Costing_Units_Of(v.factor, recalc);
     v.total = Opt_Get(opt::summ100bl);
     v.sale = Opt_Get(opt::sale1bl);
     v.vatCaption = Opt_Get(opt::sale1bl_Vat);
@@ -261,11 +250,18 @@ void fCalcMini::Show_Calc()
     fill(readView());
 }
 
+void fCalcMini::showUnits(const Costing_Units& units)
+{
+    sCalc->setColumnHeader("нор", QStringLiteral("Норма, ") + units.norm);
+    sCalc->setColumnHeader("цен", QStringLiteral("Цена за ") + units.price() + QStringLiteral(", руб."));
+}
+
 void fCalcMini::fill(const View& v)
 {
     const double a = v.factor;
     sCalc->setRedraw(false);
     sCalc->clear();
+    showUnits(v.units);
     const auto lines = m_composition.Menu_Sostav.at(1);
     double t = 0;
     for (int i = 1; i <= lines->Count(); ++i) {

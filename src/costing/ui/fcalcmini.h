@@ -5,6 +5,7 @@
 // total, the sale price of one dish, the price with VAT and the yield. The dish is costed into
 // a composition of this window's own, so the menu window's composition is never touched.
 #include "core/dopbases.h"
+#include "core/prices/prices.h"
 #include "recipes/model/composition.h"
 
 #include <QWidget>
@@ -56,9 +57,11 @@ private:
     struct View {
         double factor = 1;   // "dKoefPrice", rounded to a whole number
         double unitKoef = 0; // the unit the price column is recalculated into, 0 for none
+        Costing_Units units; // what the norm and price columns count in
         QString total, sale, vatCaption, yield;
         double vat = 0;
     };
+    void showUnits(const Costing_Units& units);
     void tvBases_NodeClick(const QString& key);
     void costSelected();
     static View readView();

@@ -6,6 +6,7 @@
 #include "core/keys.h"
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
+#include "core/ui/placement.h"
 #include "core/ui/qtentry.h"
 #include "core/margin.h"
 #include "menu/adding.h"
@@ -87,6 +88,8 @@ frmMenu::frmMenu(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(kTitle);
+    // Any state but normal reopens maximised, and each resize keeps the sizes of every state.
+    Set_Form_Pos_Rule(this, Form_Pos_Rule::Any_State);
     Mark_Asks_On_Close(this); // it asks about a menu not saved
     buildControls();
     dtpDate->setDate(ym::Today());
@@ -431,7 +434,7 @@ void frmMenu::Bases_Switched(Dop_Kind kind)
     if (kind == Dop_Kind::Calc)
         guarded("Calc_Base_Switched", [this] { Calc_Base_Switched(); });
     else if (kind == Dop_Kind::Bl)
-        guarded("Prepare_Tree_Bl", [this] { Prepare_Tree_Bl(); });
+        guarded("Prepare_Tree_Bl", [this] { Prepare_Tree_Bl(false); }); // the choice stays in use
 }
 
 // --- Node kinds ------------------------------------------------------------------------------
@@ -445,9 +448,9 @@ bool frmMenu::isBB(Node actNode) { return actNode && Key_Is_Bbl(Tree::key(actNod
 
 // --- The recipe tree -------------------------------------------------------------------------
 
-void frmMenu::Prepare_Tree_Bl()
+void frmMenu::Prepare_Tree_Bl(bool opening)
 {
-    const QVector<Bl_Base_Nodes> bases = Bl_Tree_Bases();
+    const QVector<Bl_Base_Nodes> bases = Bl_Tree_Bases(opening);
     trvBl->clear();
     for (const Bl_Base_Nodes& b : bases) {
         Node root = trvBl->addRoot(b.root.key, b.root.text, b.root.image);
@@ -1061,13 +1064,13 @@ void frmMenu::lProds_DblClick()
         ym::ui::InputBox(QStringLiteral("Введите количество порций:"), QStringLiteral("Расчет продуктов"), QStringLiteral("1"));
     if (!answer) // cancelled: the portions stay
         return;
-    double number = 0;
-    if (!ym::parseNumber(*answer, number) || number <= 0) {
-        MsgBox(QStringLiteral("Количество порций должно быть числом больше нуля."), ym::ui::vbExclamation,
-               QStringLiteral("Расчет продуктов"));
+    // A negative number would write negative masses off the warehouse: refused, as too many are.
+    const std::optional<double> number = Menu_Portions_Of(*answer);
+    if (!number) {
+        MsgBox(Menu_Portions_Refusal(), ym::ui::vbExclamation, QStringLiteral("Расчет продуктов"));
         return;
     }
-    const QString text = ym::numberText(number);
+    const QString text = ym::numberText(*number);
     if (lProds->rowKey(row).startsWith(QLatin1String("mn"))) {
         for (int r = row + 1; r <= lProds->rows() && !lProds->rowKey(r).startsWith(QLatin1String("mn")); ++r)
             setPortions(r, text);

@@ -60,8 +60,9 @@ public:
     static bool isBB(Node actNode);
 
     // --- The recipe tree.
-    // Lists the recipe bases and their collections.
-    void Prepare_Tree_Bl();
+    // Lists the recipe bases and their collections. Opening the window starts from the main
+    // recipe base; after a recipe base was chosen (opening false) the main root shows that one.
+    void Prepare_Tree_Bl(bool opening = true);
     // The user selected a node: its remembered mark-ups, and on first selection the dishes of
     // a collection or the product lines of a dish.
     void trvBl_NodeClick();
@@ -168,7 +169,8 @@ public:
     static int trvMenu_KeyCode(const QKeyEvent& e);
     // Enter on a product line corrects its price, on a dish line the dish's price; Space on a
     // dish line its yield; Delete or Backspace removes a dish line; the context-menu key (93)
-    // shows the popup at the tree's corner. With nothing selected a key does nothing.
+    // shows the popup at the tree's corner. With nothing selected Delete and Backspace say so,
+    // and the other keys do nothing.
     void trvMenu_KeyCmd(int KeyCode, int Shift);
     // The right button (2): the correction items enabled by the selected node's kind, and the
     // popup shown at the point of the tree.

@@ -102,7 +102,11 @@ const std::vector<Popup_Entry>& menuEntries()
 const std::vector<Popup_Entry>& prodsEntries()
 {
     static const std::vector<Popup_Entry> entries = {
-        {"&Сохранить в учете", "", 0, true, "AddInCalc", "Write_Off_Menu", document<Write_Off_Menu>},
+        {"&Сохранить в учете", "", 0, true, "AddInCalc", "Write_Off_Menu",
+         [](frmMenu& f) {
+             Write_Off_Menu(f.Doc_Context());
+             f.Prods_Show(); // the portions the statement counted as none now say "0"
+         }},
     };
     return entries;
 }
@@ -204,8 +208,12 @@ void frmMenu::trvMenu_KeyCmd(int KeyCode, int)
         return;
     }
     const Node n = trvMenu->selected();
-    if (!n)
-        return; // a key with nothing selected does nothing
+    if (!n) {
+        // Delete and Backspace say what is missing, as "<" does; the other keys do nothing.
+        if (KeyCode == 46 || KeyCode == 8)
+            Run_Guarded(kModule, QStringLiteral("cmdDel_Click"), [this] { cmdDel_Click(); });
+        return;
+    }
     // A failure is reported under the command's name, as from the popup.
     const auto run = [this](const char* procedure, void (frmMenu::*command)()) {
         Run_Guarded(kModule, QString::fromLatin1(procedure), [&] { (this->*command)(); });

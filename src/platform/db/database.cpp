@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace ym::db {
@@ -164,6 +165,70 @@ QString fileOf(sqlite3* db)
 }
 } // namespace
 
+namespace {
+// A table or field as the user knows it: "ym_ext1.dt010" names table dt010 of an attached base,
+// "p.Price" field Price of a query's table.
+struct Named {
+    QString name;
+    QString file; // the attached base's file; empty for the base itself
+};
+
+Named named(sqlite3* db, const QString& qualified)
+{
+    const qsizetype dot = qualified.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {qualified, {}};
+    const QString owner = qualified.left(dot);
+    const char* f = db && owner.startsWith(QLatin1String("ym_ext")) ? sqlite3_db_filename(db, owner.toUtf8().constData())
+                                                                   : nullptr;
+    return {qualified.mid(dot + 1), f ? QString::fromUtf8(f) : QString()};
+}
+
+// The engine's own English text told in the user's words: what is wrong, with the base's file
+// and the table or field concerned.
+QString russianText(sqlite3* db, int rc, const QString& message, const QString& file)
+{
+    const QString base = QStringLiteral("«") + file + QStringLiteral("»");
+    auto match = [&](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(message);
+    };
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("На диске нет места для базы данных %1.").arg(base);
+    case SQLITE_IOERR: {
+        const int e = db ? sqlite3_system_errno(db) : 0;
+        return e == ENOSPC ? QStringLiteral("На диске нет места для базы данных %1.").arg(base)
+                           : QStringLiteral("Не удалось прочитать или записать файл базы данных %1.").arg(base);
+    }
+    case SQLITE_NOMEM:
+        return QStringLiteral("Недостаточно памяти для выполнения операции.");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Значение слишком велико для базы данных %1.").arg(base);
+    case SQLITE_MISMATCH:
+        return QStringLiteral("Несоответствие типа данных в базе данных %1.").arg(base);
+    case SQLITE_CONSTRAINT: {
+        if (const auto m = match("^UNIQUE constraint failed: ([^,]*)"); m.hasMatch()) {
+            const QString t = m.captured(1).section(QLatin1Char('.'), 0, 0);
+            const QString f = m.captured(1).section(QLatin1Char('.'), 1);
+            return QStringLiteral("В таблице «%1» базы данных %2 уже есть запись с тем же значением поля «%3».")
+                .arg(t, base, f);
+        }
+        if (const auto m = match("^NOT NULL constraint failed: (.*)$"); m.hasMatch())
+            return QStringLiteral("Поле «%1» таблицы «%2» базы данных %3 должно быть заполнено.")
+                .arg(m.captured(1).section(QLatin1Char('.'), 1), m.captured(1).section(QLatin1Char('.'), 0, 0), base);
+        return QStringLiteral("Запись не принята базой данных %1: она нарушает правило таблицы.").arg(base);
+    }
+    default:
+        break;
+    }
+    if (const auto m = match("^no such column: (.*)$"); m.hasMatch())
+        return QStringLiteral("В базе данных %1 нет поля «%2».").arg(base, named(db, m.captured(1)).name);
+    if ((rc & 0xff) == SQLITE_ERROR)
+        return QStringLiteral("Запрос к базе данных %1 не выполнен: в нём ошибка.").arg(base);
+    return QStringLiteral("Ошибка базы данных %1 (код %2).").arg(base).arg(rc);
+}
+} // namespace
+
 void throwSqlite(sqlite3* db, int rc)
 {
     const QString message = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
@@ -173,6 +238,7 @@ void throwSqlite(sqlite3* db, int rc)
     if (fault == BaseFault::CannotOpen)
         fault = BaseFault::ReadOnly;
     const QString file = fileOf(db);
+    // The base's own faults are told by the connection layer from the fault and the file.
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         throw DbError(errCannotOpen, message, fault, file);
     if (isLockCode(rc))
@@ -180,11 +246,14 @@ void throwSqlite(sqlite3* db, int rc)
     if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
         throw DbError(errReadOnly, message, fault, file);
     static const QRegularExpression noTable(QStringLiteral("^no such table: (.*)$"));
-    const auto m = noTable.match(message);
-    if (m.hasMatch())
-        throw DbError(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(m.captured(1)),
+    if (const auto m = noTable.match(message); m.hasMatch()) {
+        const Named t = named(db, m.captured(1));
+        throw DbError(errNoTable,
+                      QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(t.name) +
+                          (t.file.isEmpty() ? QString() : QStringLiteral(" в базе данных «%1»").arg(t.file)),
                       fault, file);
-    throw DbError(3000, message, fault, file);
+    }
+    throw DbError(3000, russianText(db, rc, message, file), fault, file);
 }
 
 Database::Database(sqlite3* db, const QString& path)
@@ -203,6 +272,10 @@ std::shared_ptr<Database> Database::open(const QString& path)
     if (!QFileInfo(path).isFile())
         throw DbError(errCannotOpen, QStringLiteral("Не удаётся открыть файл базы данных \"%1\"").arg(path),
                       BaseFault::CannotOpen, path);
+    // SQLite would take an empty file for an empty base and create tables in it.
+    if (QFileInfo(path).size() == 0)
+        throw DbError(errCannotOpen, QStringLiteral("Файл \"%1\" пуст: он не является базой данных").arg(path),
+                      BaseFault::NotADatabase, path);
     sqlite3* db = nullptr;
     // One user-interface thread uses a base: no per-call locking.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,

@@ -148,7 +148,8 @@ QString resolveReference(const QString& path);
 
 class Database {
 public:
-    // Opens an existing base read-write; 3001 when the file is missing or is no database.
+    // Opens an existing base read-write; 3001 when the file is missing or is no database (an empty
+    // file included).
     static std::shared_ptr<Database> open(const QString& path);
     ~Database();
     Database(const Database&) = delete;

@@ -2,6 +2,7 @@
 // Sheets are written straight into a byte buffer, which keeps large sheets fast.
 #include "platform/excel/model.h"
 
+#include "platform/shell/shell.h"
 #include "platform/values/values.h"
 
 #include <QDir>
@@ -25,6 +26,15 @@ namespace {
 [[noreturn]] void fail(const QString& path, const QString& what)
 {
     raise(1004, QStringLiteral("Файл \"%1\": %2").arg(QFileInfo(path).fileName(), what));
+}
+
+// Why the archive could not be written, in Russian: the system's reason when there is one.
+QString zipErrorText(zip_t* za)
+{
+    zip_error_t* e = zip_get_error(za);
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        return ym::shell::systemErrorText(zip_error_code_system(e));
+    return QStringLiteral("ошибка архива %1").arg(zip_error_code_zip(e));
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -1265,14 +1275,14 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
         if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
             if (src && index < 0)
                 zip_source_free(src);
-            const QString why = QString::fromUtf8(zip_strerror(za));
+            const QString why = zipErrorText(za);
             zip_discard(za);
             ::unlink(tmpName.constData());
             fail(path, QStringLiteral("не удалось записать: %1").arg(why));
         }
     }
     if (zip_close(za) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(za));
+        const QString why = zipErrorText(za);
         zip_discard(za);
         ::unlink(tmpName.constData());
         fail(path, QStringLiteral("не удалось записать: %1").arg(why));
@@ -1281,7 +1291,7 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
     if (overwrite) {
         if (::rename(tmpName.constData(), finalName.constData()) != 0) {
             ::unlink(tmpName.constData());
-            fail(path, QStringLiteral("не удалось записать: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            fail(path, QStringLiteral("не удалось записать: %1").arg(ym::shell::systemErrorText(errno)));
         }
         return true;
     }
@@ -1293,7 +1303,7 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
         return true;
     if (e == EEXIST)
         return false;
-    fail(path, QStringLiteral("не удалось записать: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
+    fail(path, QStringLiteral("не удалось записать: %1").arg(ym::shell::systemErrorText(e)));
 }
 
 } // namespace ym::excel::detail

@@ -49,6 +49,11 @@ QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString&
     return store().all(app, section);
 }
 
+std::optional<QString> setAsideUnreadable()
+{
+    return store().setAsideForeign();
+}
+
 Steady_Reads::Steady_Reads()
 {
     Store::holdReads(true);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 namespace ym::settings {
 
@@ -18,6 +19,10 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 // Every (key, value) of a section in stored order; nested sections are not included.
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
+
+// Moves a settings file that is no UTF-8 text aside (Store::setAsideForeign): nullopt when the
+// file could be read, else where it was kept (empty when it could not be moved).
+std::optional<QString> setAsideUnreadable();
 
 // While one lives, reads take the file as it was at the first read in its time instead of
 // checking it for changes at every read: for one command that reads the same settings many

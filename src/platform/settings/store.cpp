@@ -562,6 +562,25 @@ void Store::save(const QString& app, const QString& section, const QString& key,
     });
 }
 
+std::optional<QString> Store::setAsideForeign()
+{
+    d->refresh();
+    if (!d->foreign)
+        return std::nullopt;
+    QLockFile lock(d->path + QStringLiteral(".lock"));
+    if (!lock.tryLock(d->lockWaitMs))
+        return QString();
+    d->read();
+    if (!d->foreign)
+        return std::nullopt; // another copy wrote the file meanwhile
+    const QString keep = d->path + QStringLiteral(".bad");
+    QFile::remove(keep);
+    if (!QFile::rename(d->path, keep))
+        return QString();
+    d->read();
+    return keep;
+}
+
 void Store::holdReads(bool on)
 {
     if (on && Impl::holdDepth++ == 0)

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace ym::settings {
 
@@ -24,6 +25,12 @@ public:
     void save(const QString& app, const QString& section, const QString& key, const QString& value);
     void remove(const QString& app, const QString& section, const QString& key = {});
     QList<QPair<QString, QString>> all(const QString& app, const QString& section);
+
+    // A file that is no UTF-8 text (or holds a NUL) is read as empty. This moves such a file
+    // aside to path + ".bad" (replacing an older one), so that the store starts afresh and the
+    // file is kept: nullopt when the file is readable or missing, else the path it was kept at
+    // (empty when it could not be moved; it is then copied there before the next write).
+    std::optional<QString> setAsideForeign();
 
     // Reads inside a hold check the file once (Steady_Reads).
     static void holdReads(bool on);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <algorithm>
 #include <memory>
 
@@ -202,6 +203,26 @@ bool sameFile(const QString& a, const QString& b)
     if (!ca.isEmpty() && !cb.isEmpty())
         return ca == cb;
     return cleanPath(a) == cleanPath(b);
+}
+
+QString systemErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC: return QStringLiteral("на диске нет места");
+    case EDQUOT: return QStringLiteral("превышена квота диска");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет прав на запись");
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    case ENOENT: return QStringLiteral("нет такой папки или файла");
+    case ENOTDIR: return QStringLiteral("в пути есть файл вместо папки");
+    case EISDIR: return QStringLiteral("на этом месте папка");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("открыто слишком много файлов");
+    case EIO: return QStringLiteral("ошибка чтения или записи диска");
+    case EXDEV: return QStringLiteral("файл нельзя перенести на другой диск");
+    default: return QStringLiteral("системная ошибка %1").arg(err);
+    }
 }
 
 } // namespace ym::shell

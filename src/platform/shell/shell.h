@@ -39,5 +39,7 @@ QString cleanPath(const QString& text);
 // Whether two paths name one file: the same file on disk when both exist, else the same
 // cleaned path.
 bool sameFile(const QString& a, const QString& b);
+// What a failed file operation's system error number means, in Russian ("на диске нет места").
+QString systemErrorText(int err);
 
 } // namespace ym::shell

@@ -153,7 +153,7 @@ int Grid::at(Col c) const
     if (c.byKey) {
         const int i = columnIndex(c.key);
         if (i == 0)
-            ym::raise(errSubscript, QStringLiteral("Column not found: ") + c.key);
+            ym::raise(errSubscript, QStringLiteral("Нет столбца: ") + c.key);
         return i - 1;
     }
     checkCol(c.index);
@@ -210,7 +210,7 @@ int Grid::addColumn(const QString& key, const QString& header, int alignment, in
                     const QString& format)
 {
     if (!key.isEmpty() && columnIndex(key) != 0)
-        ym::raise(457, QStringLiteral("This key is already associated with an element of this collection"));
+        ym::raise(457, QStringLiteral("Этот ключ уже связан с элементом коллекции"));
     const int pos = keyBefore.isEmpty() ? int(m_cols.size()) : at(keyBefore);
     Quiet q(m_quiet);
     Column c;

@@ -61,9 +61,9 @@ QTreeWidgetItem* ListView::itemAt(int row) const
 int ListView::addColumn(const QString& key, const QString& header, int width, int alignment)
 {
     if (!key.isEmpty() && columnIndex(key) != 0)
-        ym::raise(errNotUnique, QStringLiteral("Key is not unique in collection"));
+        ym::raise(errNotUnique, QStringLiteral("Ключ уже есть в коллекции"));
     if (width < 0)
-        ym::raise(errInvalidValue, QStringLiteral("Invalid property value"));
+        ym::raise(errInvalidValue, QStringLiteral("Недопустимое значение свойства"));
     m_cols.append(Column{key, width, alignment});
     const int col = int(m_cols.size());
     m_view->setColumnCount(col);
@@ -111,7 +111,7 @@ void ListView::setColumnWidth(int col, int width)
 {
     checkCol(col);
     if (width < 0)
-        ym::raise(errInvalidValue, QStringLiteral("Invalid property value"));
+        ym::raise(errInvalidValue, QStringLiteral("Недопустимое значение свойства"));
     m_cols[col - 1].width = width;
     applyWidth(col);
 }
@@ -133,7 +133,7 @@ int ListView::columnAlignment(int col) const
 int ListView::addRow(const QString& key, const QString& text)
 {
     if (!key.isEmpty() && m_byKey.contains(key))
-        ym::raise(errNotUnique, QStringLiteral("Key is not unique in collection"));
+        ym::raise(errNotUnique, QStringLiteral("Ключ уже есть в коллекции"));
     auto* it = new QTreeWidgetItem;
     it->setData(0, KeyRole, key);
     it->setText(0, text);

@@ -197,6 +197,21 @@ protected:
                 m_handler(QPoint(0, 0));
             break;
         }
+        // Shift+F10 is the context-menu key of keyboards without one: the control takes it
+        // before any shortcut, on its press.
+        case QEvent::ShortcutOverride:
+            if (watched == m_keys && shiftF10(static_cast<QKeyEvent*>(event)))
+                event->accept();
+            break;
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (watched == m_keys && shiftF10(e)) {
+                if (!e->isAutoRepeat())
+                    m_handler(QPoint(0, 0));
+                return true;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -204,6 +219,10 @@ protected:
     }
 
 private:
+    static bool shiftF10(const QKeyEvent* e)
+    {
+        return e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    }
     QWidget *m_control, *m_keys, *m_mouse;
     std::function<void(const QPoint&)> m_handler;
 };

@@ -147,8 +147,9 @@ private:
 };
 
 // Calls handler when the right button is released over control, with the point in control's
-// coordinates, and when the context-menu key is released in it, with control's top-left corner.
-// The control shows no other context menu (Qt's comes on the press). The handler must not throw.
+// coordinates, and when the context-menu key is released in it (or Shift+F10 pressed), with
+// control's top-left corner. The control shows no other context menu (Qt's comes on the press).
+// The handler must not throw.
 void onContextPopup(QWidget* control, std::function<void(const QPoint&)> handler);
 
 } // namespace ym::ui

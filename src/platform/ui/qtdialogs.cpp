@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
+#include <limits>
 
 namespace ym::ui {
 
@@ -97,12 +98,16 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     // The label is tied to the text box, so a lone "&" of a name in the prompt would mark an
     // access letter: the prompt is shown as written.
     box.setLabelText(plainCaption(shown(prompt)));
-    box.setTextValue(defaultText);
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // The dialog's layout sets its own minimum size, so the width goes on the text box.
-    if (auto* edit = box.findChild<QLineEdit*>())
+    // The dialog's layout sets its own minimum size, so the width goes on the text box. A long
+    // text is taken whole, never cut at the box's default length without a word: what it is for
+    // says whether it is too long.
+    if (auto* edit = box.findChild<QLineEdit*>()) {
         edit->setMinimumWidth(promptWidth(box.windowTitle(), box));
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    }
+    box.setTextValue(defaultText);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

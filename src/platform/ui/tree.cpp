@@ -141,7 +141,7 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
                      bool first)
 {
     if (!key.isEmpty() && m_byKey.contains(key))
-        ym::raise(35602, QStringLiteral("Key is not unique in collection"));
+        ym::raise(35602, QStringLiteral("Ключ уже есть в коллекции"));
     auto* n = new Item(key, image, selectedImage);
     n->setText(0, text);
     showImage(n, false);
@@ -171,7 +171,7 @@ Tree::Node Tree::addRoot(const QString& key, const QString& text, int image, int
 Tree::Node Tree::addChild(Node parent, const QString& key, const QString& text, int image, int selectedImage)
 {
     if (!parent)
-        ym::raise(91, QStringLiteral("Object variable not set"));
+        ym::raise(91, QStringLiteral("Объект не задан"));
     return add(parent, key, text, image, selectedImage, false);
 }
 

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -138,6 +139,9 @@ frmProdNew::frmProdNew(QWidget* parent)
     txtFN->setObjectName(QStringLiteral("txtFN"));
     txtSN = new QLineEdit(this);
     txtSN->setObjectName(QStringLiteral("txtSN"));
+    // A longer name than the limit arrives whole and is refused in words, never cut by the box.
+    for (QLineEdit* b : {txtFN, txtSN})
+        b->setMaxLength(std::numeric_limits<int>::max());
     lblFN->setBuddy(txtFN);
     lblSN->setBuddy(txtSN);
     lblCodeActProd = label(this, "lblCodeActProd", QStringLiteral("Код текущего продукта"));

@@ -112,7 +112,6 @@ void frmProdNew::sgrMeh_StartEdit(int row, int col, bool* cancel)
             *cancel = true;
             return;
         }
-        m_edMeh->setAllowed(col == 2 ? QStringLiteral("0123456789,") : QString());
         m_edMeh->open(row, col, sgrMeh->cellText(row, col));
     });
 }

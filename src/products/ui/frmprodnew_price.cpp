@@ -214,11 +214,8 @@ void frmProdNew::sgrPrice_StartEdit(int row, int col, bool* cancel)
     guarded("sgrPrice_StartEdit", [&] {
         const QString key = sgrPrice->columnKey(col);
         const Price_Row& r = m_prices.value(row - 1);
-        if (key == QLatin1String("prc01") || key == QLatin1String("nac01")) {
-            m_edPrice->setAllowed(QStringLiteral("0123456789,"));
-            m_edPrice->open(row, col, sgrPrice->cellText(row, col));
-        } else if (key == QLatin1String("dat01")) {
-            m_edPrice->setAllowed(QStringLiteral("0123456789."));
+        // Any text is taken as typed and checked on confirming, so that a refusal is said.
+        if (key == QLatin1String("prc01") || key == QLatin1String("nac01") || key == QLatin1String("dat01")) {
             m_edPrice->open(row, col, sgrPrice->cellText(row, col));
         } else if (key == QLatin1String("edi01")) {
             const QVector<Price_Choice> units = Units_List();
@@ -364,7 +361,6 @@ void frmProdNew::sgrNac_StartEdit(int row, int col, bool* cancel)
             fill(cboEdit, items(m_outlets, [](const Nac_Outlet& o) { return o.name; }), r.outlet);
             m_edNacOutlet->open(row, col);
         } else if (key == QLatin1String("nac01") || key == QLatin1String("prc01")) {
-            m_edNac->setAllowed(QStringLiteral("-0123456789,"));
             m_edNac->open(row, col, sgrNac->cellText(row, col));
         } else {
             *cancel = true;

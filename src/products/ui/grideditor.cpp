@@ -71,9 +71,6 @@ bool Grid_Editor::eventFilter(QObject* watched, QEvent* event)
             m_grid->cancelEdit();
             return true;
         }
-        // A character the box does not take never reaches it.
-        if (box() && !m_allowed.isEmpty() && code > 26 && !m_allowed.contains(QChar(char16_t(code))))
-            return true;
     } else if (event->type() == QEvent::FocusOut) {
         // Another control of the program takes the focus (not a popup, a box or another program).
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

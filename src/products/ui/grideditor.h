@@ -21,8 +21,6 @@ public:
     // editor becomes a hidden child of grid.
     Grid_Editor(QWidget* editor, ym::ui::Grid* grid);
 
-    // The characters a text box takes (codes below 27 always pass); empty: any character.
-    void setAllowed(const QString& chars) { m_allowed = chars; }
     // For a list: Enter confirms only while an item is chosen.
     void setEnterNeedsChoice(bool on) { m_enterNeedsChoice = on; }
 
@@ -40,6 +38,5 @@ protected:
 private:
     QPointer<QWidget> m_editor;
     QPointer<ym::ui::Grid> m_grid;
-    QString m_allowed;
     bool m_enterNeedsChoice = false;
 };

@@ -103,7 +103,7 @@ TEST_F(BaseFaults, ProductReferenceFollowsTheSwitchWhateverTheDataFolderSpelling
     for (const QString& spelling : {folder + "/", folder + "//", folder + "/./"}) {
         Conn_Reset();
         Path_Bases = "/";
-        Read_Command_Line("/DIR:" + spelling);
+        Read_Command_Line({"/DIR:" + spelling});
         EXPECT_EQ(Path_Bases, folder) << spelling.toStdString();
         Connect_Init();
         ASSERT_EQ(ConnectSet("db101.mdb", "dt104", true), 1);

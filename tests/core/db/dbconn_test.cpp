@@ -368,12 +368,12 @@ TEST_F(Conn, FieldReadsAndWrites)
     Rec_Edit();
     Fld_Set("Цена", "abc");
     ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().text, "Ошибка записи значения в ячейку: Цена\rзначение: abc\r\r\rКод: 0");
-    EXPECT_EQ(dlg->last().title, "Яствомер");
+    EXPECT_EQ(dlg->last().text, "Ошибка записи значения в ячейку: Цена\rзначение: abc");
+    EXPECT_EQ(dlg->last().title, "Сметрия"); // a refusal, under the program's name
     Fld_Set("Цена", QVariant());
     Fld_Set("Нет_поля", "");
     ASSERT_EQ(dlg->boxes().size(), 2);
-    EXPECT_EQ(dlg->last().text, "Ошибка записи значения в ячейку: Нет_поля\rзначение: \r\r\rКод: 0");
+    EXPECT_EQ(dlg->last().text, "Ошибка записи значения в ячейку: Нет_поля\rзначение: ");
     Fld_Set("Имя", "Новая");
     Rec_Update();
     Rec_Open("SELECT Цена, Имя FROM dt104 WHERE Код = 1");

@@ -22,18 +22,20 @@ using namespace ym::ui;
 
 TEST(ErrMessage, FourLinesJoinedByCarriageReturnInCriticalBox)
 {
-    struct Case { QString msg, module, proc; qint32 code; QString text; };
+    struct Case { QString msg, module, proc; qint32 code; QString text, title; };
     const Case cases[] = {
-        {"Нет полного комплекта баз", "Start_UP", "Main", 0, "Нет полного комплекта баз\rStart_UP\rMain\rКод: 0"},
-        {"Сбой", "mMenu", "Add_Bludo_To_Menu", -2147217900, "Сбой\rmMenu\rAdd_Bludo_To_Menu\rКод: -2147217900"},
-        {"Ошибка записи", "", "", 3021, "Ошибка записи\r\r\rКод: 3021"},
+        {"Нет полного комплекта баз", "Start_UP", "Main", 0, "Нет полного комплекта баз\rStart_UP\rMain\rКод: 0", "Яствомер"},
+        {"Сбой", "mMenu", "Add_Bludo_To_Menu", -2147217900, "Сбой\rmMenu\rAdd_Bludo_To_Menu\rКод: -2147217900", "Яствомер"},
+        {"Ошибка записи", "", "", 3021, "Ошибка записи\r\r\rКод: 3021", "Яствомер"},
+        // A refusal: no routine, no failure number.
+        {"Необходимо указать число!", "", "", 0, "Необходимо указать число!", "Сметрия"},
     };
     for (const Case& c : cases) {
         ScriptedDialogs d;
         Err_Message(c.msg, c.module, c.proc, c.code);
         ASSERT_EQ(d.boxes().size(), 1);
         EXPECT_EQ(d.last().text, c.text);
-        EXPECT_EQ(d.last().title, "Яствомер");
+        EXPECT_EQ(d.last().title, c.title);
         EXPECT_EQ(d.last().icon(), vbCritical);
         EXPECT_EQ(d.last().buttons(), vbOKOnly);
     }

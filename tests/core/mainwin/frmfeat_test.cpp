@@ -251,7 +251,7 @@ TEST_F(SettingsDialogTest, PriceFactorThatIsNoNumberOrZeroIsRefused)
     type(f->dKoefPrice, QStringLiteral("0"));
     leave(f->dKoefPrice);
     ASSERT_EQ(dlg.boxes().size(), 1);
-    EXPECT_EQ(dlg.last().text, "Укажите число, не равное нулю!\r\r\rКод: 0");
+    EXPECT_EQ(dlg.last().text, "Укажите число, не равное нулю!");
     EXPECT_EQ(f->dKoefPrice->text(), "1000");
     EXPECT_EQ(section("Calc").value("dKoefPrice"), "1000");
 }
@@ -263,7 +263,7 @@ TEST_F(SettingsDialogTest, EmptyVatRateIsReportedWhenLeft)
     f->dNDS->clear();
     leave(f->dNDS);
     ASSERT_EQ(dlg.boxes().size(), 1);
-    EXPECT_EQ(dlg.last().text, "Укажите числовое значение!\r\r\rКод: 0");
+    EXPECT_EQ(dlg.last().text, "Укажите числовое значение!");
     EXPECT_EQ(section("Calc").value("dNDS"), "");
     dlg.clear();
 
@@ -357,7 +357,7 @@ TEST_F(UnitsTest, ChangedUnitsTableIsReportedAndTheListRefilled)
                        QStringLiteral("INSERT INTO dt105 VALUES (12, 'ц', 0.00001);"));
     emit f.cEDI->activated(0);
     ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().text, "База ед. измерений была модифицирована!\rПовторите действие\r5-4\r\r\rКод: 0");
+    EXPECT_EQ(dlg->last().text, "База ед. измерений была модифицирована!\rПовторите действие\r5-4");
     EXPECT_EQ(f.cEDI->count(), 5);
     EXPECT_EQ(f.cEDI->currentText(), "л");
     EXPECT_EQ(section("Calc").value("lCodeReCalc"), "9");

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, AWindowThatFailsToLoadIsReported)
         const char* text;
     } cases[] = {
         {[] { throw std::bad_alloc(); }, "Ошибка выполнения функции: Недостаточно памяти для выполнения операции\rmdiMain\rProd_Svod\rКод: 7"},
-        {[] { throw std::runtime_error("zip"); }, "Ошибка выполнения функции: zip\rmdiMain\rProd_Svod\rКод: 51"},
+        {[] { throw std::out_of_range("vector::_M_range_check"); }, "Ошибка выполнения функции: Внутренняя ошибка\rmdiMain\rProd_Svod\rКод: 51"},
         {[] { throw 5; }, "Ошибка выполнения функции: Внутренняя ошибка\rmdiMain\rProd_Svod\rКод: 51"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "startup_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QWidget>
 
@@ -111,27 +112,37 @@ TEST_F(Start, ProductTableSettingNamingNoTable)
 TEST_F(Start, CostingBaseThatIsNoDatabase)
 {
     bases(kOldCalc);
-    {
-        QFile f(calcPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("not a database at all, just text\n");
-    }
-    // No at the connection box ends the program.
-    dlg->queueAnswer(ym::ui::vbNo);
-    EXPECT_THROW(start(), ProgramEnded);
-    ASSERT_FALSE(dlg->boxes().isEmpty());
-    EXPECT_EQ(dlg->boxes().first().title, "Ошибка подключения");
+    // A text file, and an empty one (which SQLite alone would take for an empty base).
+    for (const QByteArray content : {QByteArray("not a database at all, just text\n"), QByteArray()}) {
+        SCOPED_TRACE(content.isEmpty() ? "empty file" : "text file");
+        Conn_Reset();
+        dlg->clear();
+        {
+            QFile f(calcPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        // No at the connection box ends the program.
+        dlg->queueAnswer(ym::ui::vbNo);
+        EXPECT_THROW(start(), ProgramEnded);
+        ASSERT_FALSE(dlg->boxes().isEmpty());
+        EXPECT_EQ(dlg->boxes().first().title, "Ошибка подключения");
 
-    // Yes goes on without the costing base: the start reaches its end without a crash, and the
-    // base is named once, not again for connection 4 nor by the steps that need it.
-    Conn_Reset();
-    dlg->clear();
-    dlg->queueAnswer(ym::ui::vbYes);
-    EXPECT_TRUE(start());
-    ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().title, "Ошибка подключения");
-    EXPECT_TRUE(dlg->last().text.contains("не является базой данных"));
-    EXPECT_EQ(Menu_Names, (QVector<QStringList>{{"Меню"}, {"0"}}));
+        // Yes goes on without the costing base: the start reaches its end without a crash, and the
+        // base is named once, not again for connection 4 nor by the steps that need it.
+        Conn_Reset();
+        dlg->clear();
+        dlg->queueAnswer(ym::ui::vbYes);
+        EXPECT_TRUE(start());
+        ASSERT_EQ(dlg->boxes().size(), 1);
+        EXPECT_EQ(dlg->last().title, "Ошибка подключения");
+        EXPECT_TRUE(dlg->last().text.contains("Файл «" + calcPath + "» не является базой данных."))
+            << dlg->last().text.toStdString();
+        EXPECT_EQ(Menu_Names, (QVector<QStringList>{{"Меню"}, {"0"}}));
+        EXPECT_EQ(QFileInfo(calcPath).size(), content.size()); // nothing written into it
+        delete Main_Form;
+        Main_Form = nullptr;
+    }
 }
 
 } // namespace

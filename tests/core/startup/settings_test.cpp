@@ -132,4 +132,44 @@ TEST_F(StartSettings, EmptyBaseFolderSettingReportsEveryBase)
     EXPECT_EQ(Missing_Bases_Text().count('\r'), 2);
 }
 
+TEST_F(StartSettings, UnreadableSettingsFileIsKeptAsideAndSaidOnce)
+{
+    // "Dir_book" written in cp1251, and the same in UTF-8 with a NUL.
+    const QByteArray cp1251 = "[[\xDF\xF1\xF2\xE2\xEE\xEC\xE5\xF0]]\n[Data]\nDir_book=/\xC4\xE0\xED\xED\xFB\xE5\n";
+    const QByteArray withNul = QString("[[Яствомер]]\n[Data]\nDir_book=/Данные\n").toUtf8() + QByteArray(1, '\0');
+    for (const QByteArray& content : {cp1251, withNul}) {
+        SCOPED_TRACE(content == cp1251 ? "cp1251" : "NUL");
+        dialogs.clear();
+        QFile::remove(settings.path() + ".bad");
+        {
+            QFile f(settings.path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        EXPECT_FALSE(Main({})); // no bases in the default folder
+        ASSERT_EQ(dialogs.boxes().size(), 2);
+        const QString kept = settings.path() + ".bad";
+        EXPECT_EQ(dialogs.boxes().first().text,
+                  "Файл настроек «" + settings.path() +
+                      "» не удалось прочитать: это не текст в кодировке UTF-8.\rПрограмма работает с настройками по "
+                      "умолчанию.\rПрежний файл сохранён как «" + kept + "».");
+        EXPECT_EQ(dialogs.boxes().first().style, ym::ui::vbExclamation);
+        EXPECT_EQ(Path_Bases, program.path() + "/YM_Bases");
+        QFile bad(kept);
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bad.readAll(), content);
+        EXPECT_FALSE(QFile::exists(settings.path()));
+
+        // Said once: the next start and the next write go on quietly with a new file.
+        dialogs.clear();
+        EXPECT_FALSE(Main({}));
+        EXPECT_EQ(dialogs.boxes().size(), 1);
+        Reg_Save(0, "dop_bb", "x");
+        EXPECT_EQ(Reg_Get(0, "dop_bb", ""), "x");
+        bad.close();
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bad.readAll(), content);
+    }
+}
+
 } // namespace

@@ -12,8 +12,10 @@ TEST(YieldText, SumsItsParts)
     const QList<QPair<QString, double>> cases = {
         {"150/50", 200}, {"150\\50", 200}, {"150", 150}, {"150/", 150}, {"", 0}, {"12,5/7,5", 20},
         {"/", 0}, {"//10", 10}, {" 10 / 5 ", 15}, {"1,25\\0,5/2", 3.75},
+        // the recipe bases' point reads as the comma does
+        {"12.5", 12.5}, {"250.0", 250}, {"187.5/12,5", 200},
         // a part that is no number leaves no usable yield
-        {"150/abc/50", 0}, {"12.5", 0}, {"abc", 0},
+        {"150/abc/50", 0}, {"1.2.3", 0}, {"abc", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(Summ_Out(text), value) << text.toStdString();

@@ -223,20 +223,45 @@ TEST_F(CalcMiniWindow, SalePriceRowCarriesTheSettledMarkUp)
               (QStringList{"Продажная цена одного блюда|2,727", "Цена с НДС|3,000", "Выход в готовом виде|250"}));
 }
 
+// The price factor enters the price once, also through a recalculation unit, and the headings
+// name what the figures below them count in, as the window opens and after a costing.
 TEST_F(CalcMiniWindow, UnitRecalculationAppliesThePriceFactorOnce)
 {
-    set("dKoefPrice", "2");
-    set("bReCalcPrice", "1");
-    const std::pair<const char*, const char*> cases[] = {
-        {"4", "100,000"}, // 0,05 per gram is 50 per kg, times the factor 2
-        {"9", "0,100"},   // no such unit: the price per 2 g
+    const struct {
+        const char* unit; // "lCodeReCalc" with "bReCalcPrice" on; "" for off
+        const char* koef;
+        const char* normHead, *priceHead, *norm, *price;
+    } cases[] = {
+        {"", "1", "Норма, г", "Цена за 1 г, руб.", "5000,000", "0,050"},
+        {"", "1000", "Норма, кг", "Цена за 1 кг, руб.", "5,000", "50,000"},
+        {"", "2", "Норма, по 2 г", "Цена за 2 г, руб.", "2500,000", "0,100"},
+        {"4", "1", "Норма, г", "Цена за 1 кг, руб.", "5000,000", "50,000"}, // 0,05 a gram is 50 a kilogram
+        {"4", "1000", "Норма, кг", "Цена за 1000 кг, руб.", "5,000", "50000,000"},
+        {"4", "2", "Норма, по 2 г", "Цена за 2 кг, руб.", "2500,000", "100,000"},
+        {"9", "2", "Норма, по 2 г", "Цена за 2 г, руб.", "2500,000", "0,100"}, // no such unit
     };
-    for (const auto& [unit, price] : cases) {
-        set("lCodeReCalc", unit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.koef);
+        set("bReCalcPrice", *c.unit ? "1" : "0");
+        set("lCodeReCalc", *c.unit ? c.unit : "0");
+        set("dKoefPrice", c.koef);
         auto f = open();
+        auto* g = f->findChild<Grid*>("sCalc");
+        EXPECT_EQ(g->columnHeader("нор"), c.normHead);
+        EXPECT_EQ(g->columnHeader("цен"), c.priceHead);
         cost(*f, "bld00010001");
-        EXPECT_EQ(shown(*f, {"цен"}).value(0), price) << unit;
+        EXPECT_EQ(g->columnHeader("нор"), c.normHead);
+        EXPECT_EQ(g->columnHeader("цен"), c.priceHead);
+        EXPECT_EQ(shown(*f, {"нор", "цен"}).value(0), QString(c.norm) + '|' + c.price);
     }
+    // Changed while the window is open: the next costing says so.
+    set("bReCalcPrice", "0");
+    set("dKoefPrice", "1");
+    auto f = open();
+    set("bReCalcPrice", "1");
+    set("lCodeReCalc", "4");
+    cost(*f, "bld00010001");
+    EXPECT_EQ(f->findChild<Grid*>("sCalc")->columnHeader("цен"), "Цена за 1 кг, руб.");
 }
 
 TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
@@ -255,6 +280,19 @@ TEST_F(CalcMiniWindow, PieceCountedProductShowsPiecesAndTheSameTotalAsTheMenu)
     EXPECT_DOUBLE_EQ(Get_Price_Bludo(f->Calc_Composition(), 1, 0), 8.5);
     ym::settings::DeleteSetting(Reg_App_Name, "Перевод", "Морковь");
     Reset_Perevod();
+}
+
+// A product of two suppliers costs 0 here as in the menu, and the costing says why.
+TEST_F(CalcMiniWindow, ProductOfTwoSuppliersIsNamed)
+{
+    ym::db::executeScript(baseDir() + "/db101.mdb",
+                          "INSERT INTO dt102 (KodProd, ID_Sel, ID_Real, Price, Nac, EdI) VALUES (2, 2, 0, 32, 0, 4)", false);
+    auto f = open();
+    cost(*f, "bld00010001");
+    EXPECT_EQ(shown(*f).value(1), "2|Морковь|2000,000|0,000|0,000");
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Цена не определена: у продукта «Морковь» (код 2) строк цен разных поставщиков: 2\r"
+                                "Блюдо: Борщ");
 }
 
 TEST_F(CalcMiniWindow, FailedCostingLeavesNoGridAndNoRegisterRow)

@@ -129,7 +129,7 @@ TEST_F(Insert, MassesCostsSeasonsAndRegister)
     EXPECT_EQ(dlg->boxes()[0].text, QStringLiteral("Для продукта: Соль поваренная\rИмеется нулевое значение выхода\r"
                                                    "frmMenu\rAdd_Bludo_To_Menu\rКод: 0"));
     EXPECT_EQ(dlg->boxes()[1].text, QStringLiteral("Для продукта: Лук репчатый в базе установлена сохранность 100%\r"
-                                                   "Корректировка массы брутто завершена ошибкой\r\r\rКод: 0"));
+                                                   "Корректировка массы брутто завершена ошибкой"));
     EXPECT_EQ(Menu_Sostav.UBound(), programSlots); // the program's composition is not touched
 
     // The second costing of the dish, at the recipe's own yield, takes a slot of its own.
@@ -233,7 +233,7 @@ TEST_F(Insert, ZeroBruttoAndItsSeasonalCost)
     EXPECT_EQ(beet.En(), 0); // a finite cost, no nan
     const QStringList t = texts();
     ASSERT_EQ(t.size(), 4);
-    EXPECT_EQ(t[0], QStringLiteral("Для компонента:Картофель\rзакладка по брутто равна нулю, сметрия невозможна!\r\r\rКод: 0"));
+    EXPECT_EQ(t[0], QStringLiteral("Для компонента:Картофель\rзакладка по брутто равна нулю, сметрия невозможна!"));
     EXPECT_EQ(t[1], QStringLiteral("Масса брутто приравнена к массе нетто!"));
     EXPECT_EQ(dlg->boxes()[1].style, ym::ui::vbOKOnly | ym::ui::vbInformation);
     EXPECT_TRUE(t[2].startsWith(QStringLiteral("Для компонента:Свекла\r")));
@@ -302,6 +302,76 @@ TEST_F(Insert, ValuesThatCannotBeReadAreShownOncePerKindNamingTheDishAndTheProdu
     EXPECT_NEAR(line(1, 5).En(), 10, 1e-9);
     Open_Reestr_Calc(QString(), false);
     EXPECT_EQ(Rec_Count(), 1);
+}
+
+// Yields written with a point, as recipe bases write them, scale like those with a comma.
+TEST_F(Insert, YieldsWrittenWithAPoint)
+{
+    bl(QStringLiteral("INSERT INTO bl_first (l1, l2, l3, l13, l14, l15, l17, l18, l20, l21) VALUES"
+                      " ('Суп', '250.0', NULL, '0', NULL, 'bld0050', NULL, NULL, NULL, NULL),"
+                      " ('Суп', NULL, NULL, 'bld0050', '2', 'pro0051', '100', '75', 'Картофель', 'Картофель');"));
+    const struct {
+        const char* requested;
+        const char* used;
+        double brutto;
+    } cases[] = {{"", "250.0", 100}, {"125", "125", 50}, {"187,5/12,5", "187,5/12,5", 80}};
+    int slot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(add(QStringLiteral("Суп"), QString::fromUtf8(c.requested)), QString::fromUtf8(c.used));
+        EXPECT_NEAR(line(++slot, 1).Brutto(), c.brutto, 1e-9);
+        EXPECT_NEAR(line(slot, 1).En(), c.brutto * 0.03, 1e-9);
+    }
+    EXPECT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
+}
+
+// A product of several suppliers' price rows costs 0 and is named, once per dish in one box; a
+// product without any price row costs 0 in silence.
+TEST_F(Insert, ProductsOfSeveralSuppliersAreNamed)
+{
+    bl(QStringLiteral("INSERT INTO bl_first (l1, l2, l3, l13, l14, l15, l17, l18, l20, l21) VALUES"
+                      " ('Пюре', '200', NULL, '0', NULL, 'bld0030', NULL, NULL, NULL, NULL),"
+                      " ('Пюре', NULL, NULL, 'bld0030', '2', 'pro0031', '150', '110', 'Картофель', 'Картофель'),"
+                      " ('Пюре', NULL, NULL, 'bld0030', '10', 'pro0032', '50', '50', 'Молоко', 'Молоко 3,2%'),"
+                      " ('Пюре', NULL, NULL, 'bld0030', '11', 'pro0033', '5', '5', 'Сливки', 'Сливки'),"
+                      " ('Пюре', NULL, NULL, 'bld0030', '12', 'pro0034', '10', '10', 'Вода', 'Вода питьевая'),"
+                      " ('Пюре', NULL, NULL, 'bld0030', '10', 'pro0035', '20', '20', 'Молоко', 'Молоко 3,2%');"));
+    calc(QStringLiteral("INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES"
+                        " (10, 1, 90, 0, 2), (10, 2, 95, 0, 2), (11, 1, 300, 0, 2), (11, 2, 310, 0, 2), (11, 3, 0, 0, 2);"
+                        "INSERT INTO dt102 (KodProd, ID_Real, Nac) VALUES (12, 1, 5);"));
+    add(QStringLiteral("Пюре"), QString());
+    ASSERT_EQ(comp.Menu_Sostav(1).Count(), 5);
+    EXPECT_NEAR(line(1, 1).En(), 4.5, 1e-9);
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_EQ(line(1, i).En(), 0) << i;
+    EXPECT_EQ(texts(), QStringList({"Цена не определена: у продукта «Молоко 3,2%» (код 10) строк цен разных "
+                                    "поставщиков: 2\rЦена не определена: у продукта «Сливки» (код 11) строк цен "
+                                    "разных поставщиков: 3\rБлюдо: Пюре"}));
+    EXPECT_EQ(dlg->last().style, ym::ui::vbExclamation | ym::ui::vbOKOnly);
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 1); // costed and registered all the same
+}
+
+// With a composition display on, a recipe whose rows the reader cannot read whole is not costed on
+// what was read: the failure is shown, the dish taken back and nothing registered.
+TEST_F(Insert, RecipeReadInPartTakesTheDishBack)
+{
+    option(QStringLiteral("bShowHSMenu"), QStringLiteral("1"));
+    bl(QStringLiteral("INSERT INTO bl_first (l1, l2, l4, l13, l14, l15, l17, l18, l20, l21) VALUES"
+                      " ('Рагу', '100', '0', '0', NULL, 'bld0040', NULL, NULL, NULL, NULL),"
+                      " ('Рагу', NULL, '0', 'bld0040', '2', 'pro0041', '50', '40', 'Картофель', 'Картофель'),"
+                      " ('Рагу', NULL, 'два', 'bld0040', '4', 'pro0042', '20', '16', 'Лук', 'Лук');"));
+    add(QStringLiteral("Кисель"), QString());
+    dlg->clear();
+    add(QStringLiteral("Рагу"), QString());
+    EXPECT_EQ(comp.Menu_Rations(2).colBludo()->Count(), 1); // only Кисель
+    EXPECT_EQ(comp.Menu_Sostav.UBound(), 1);
+    const QStringList t = texts();
+    ASSERT_EQ(t.size(), 1) << t.join("\n").toStdString();
+    EXPECT_TRUE(t[0].startsWith(QString::fromUtf8(kFailure))) << t[0].toStdString();
+    EXPECT_TRUE(t[0].contains(QStringLiteral("\rБлюдо: Рагу"))) << t[0].toStdString();
+    Open_Reestr_Calc(QString(), false);
+    EXPECT_EQ(Rec_Count(), 1); // only Кисель was registered
 }
 
 TEST_F(Insert, BaseHeldByAnotherProgramTakesTheDishBack)

@@ -10,8 +10,12 @@
 #include <sqlite3.h>
 
 #include "platform/db/database.h"
+#include "support/other_copy.h"
 
 namespace {
+
+using ym::test::OtherCopy;
+using ym::test::commitOther;
 
 using ym::test::PricesBases;
 
@@ -21,21 +25,6 @@ QStringList costing(const QString& name, const QDateTime& at)
 {
     ym::setClock(at);
     return Reg_New_Calc(name).split(QStringLiteral("<Str>"));
-}
-
-// A second copy of the program costing "Борщ" at the same moment: its transaction holds the
-// costing base when this copy starts its own, and commits while this one waits.
-struct OtherCopy {
-    sqlite3* db = nullptr;
-    bool committed = false;
-};
-
-int commitOther(void* other, int)
-{
-    auto* o = static_cast<OtherCopy*>(other);
-    if (!o->committed)
-        o->committed = sqlite3_exec(o->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    return 1; // try again
 }
 
 TEST_F(Register, TwoCopiesCostingAtOnceNeverShareACostingNumber)

@@ -136,6 +136,21 @@ TEST_F(RollupTest, NestedSemiFinishedInEitherOrder)
     EXPECT_EQ(roll(false), (std::pair{2.0, 40.0}));
 }
 
+// A semi-finished product's yield reaches the dish's Netto as a yield reads anywhere: with
+// either decimal separator, and of two parts.
+TEST_F(RollupTest, ChildYieldsOfAnyWriting)
+{
+    const QList<QPair<QString, double>> cases = {
+        {"187.5", 187.5}, {"187,5", 187.5}, {"150/50", 200}, {"12.5/7,5", 20}, {"", 0}};
+    for (const auto& [yield, netto] : cases) {
+        Bl_List.ReDim(1);
+        header("bld0001", "0", "250");
+        header("pfx0001", "bld0001", yield);
+        Summ_Rec_New(1);
+        EXPECT_DOUBLE_EQ(HS_Summ(1).Netto(), netto) << yield.toStdString();
+    }
+}
+
 TEST_F(RollupTest, SvRule)
 {
     struct Case {
@@ -196,12 +211,6 @@ TEST_F(RollupTest, FailuresEndTheRollup)
     header("bld0001", "pfx0001", "100");
     header("pfx0001", "bld0001", "10");
     EXPECT_NE(errorOf([] { Summ_Rec_New(1); }), 0);
-
-    // A child's yield of two parts is no single number.
-    Bl_List.ReDim(1);
-    header("bld0001", "0", "100");
-    header("pfx0001", "bld0001", "150/50");
-    EXPECT_EQ(errorOf([] { Summ_Rec_New(1); }), ym::errTypeMismatch);
 
     // No dish line at all.
     Bl_List.ReDim(1);

@@ -141,8 +141,6 @@ Plan Demo_Plan()
         {QStringLiteral("Вторые блюда"), QStringLiteral("Котлеты рубленые из говядины"), 2, QStringLiteral("40")},
         {QStringLiteral("Гарниры"), QStringLiteral("Каша гречневая рассыпчатая"), 3, QStringLiteral("25")},
     };
-    // The minced meat has no full name: its row is written and the gap reported.
-    p.priceStatementBoxes = {QStringLiteral("Ошибка выполнения функции: Недопустимое использование Null")};
     return p;
 }
 

@@ -190,9 +190,15 @@ TEST_F(MenuWindow, PortionsAreAskedPerDishOrPerMenu)
         {1, QString("2"), {"2", "2", ""}, false},
         {3, QString("1,5"), {"2", "1,5", ""}, false},
         {3, std::nullopt, {"2", "1,5", ""}, false}, // cancelled: unchanged
-        {5, QString("0"), {"2", "1,5", ""}, true},
-        {5, QString("много"), {"2", "1,5", ""}, true},
-        {4, QString("3"), {"2", "1,5", "3"}, false},
+        {5, QString("0"), {"2", "1,5", "0"}, false},
+        {5, QString("много"), {"2", "1,5", "1"}, false}, // no number: one portion
+        {2, QString("0.25"), {"0,25", "1,5", "1"}, false},
+        // Refused, the portions kept: a negative number, and more than 100 000.
+        {5, QString("-2"), {"0,25", "1,5", "1"}, true},
+        {5, QString("1e308"), {"0,25", "1,5", "1"}, true},
+        {5, QString("100000,5"), {"0,25", "1,5", "1"}, true},
+        {5, QString("100000"), {"0,25", "1,5", "100000"}, false},
+        {4, QString("3"), {"0,25", "1,5", "3"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -201,10 +207,12 @@ TEST_F(MenuWindow, PortionsAreAskedPerDishOrPerMenu)
         dlg->queueInput(c.answer);
         f->lProds_DblClick();
         EXPECT_EQ((QStringList{l->text(2, 2), l->text(3, 2), l->text(5, 2)}), c.counts);
-        EXPECT_EQ(dlg->boxes().size(), c.message ? 2 : 1);
+        ASSERT_EQ(dlg->boxes().size(), c.message ? 2 : 1);
         EXPECT_EQ(dlg->boxes().first().text, "Введите количество порций:");
+        if (c.message)
+            EXPECT_EQ(dlg->last().text, "Количество порций должно быть числом от 0 до 100 000.");
     }
-    EXPECT_EQ(lines(1), (QStringList{"1 Омлет натуральный 0 2", "2 Чай с сахаром 0 1,5"}));
+    EXPECT_EQ(lines(1), (QStringList{"1 Омлет натуральный 0 0,25", "2 Чай с сахаром 0 1,5"}));
     EXPECT_EQ(lines(2), (QStringList{"3 Борщ с капустой и картофелем 0 3"}));
 }
 

@@ -1,5 +1,5 @@
-// The menu window and the costing base: the "..." button's chooser and popup, and a window that
-// is open but not active, each following a switch of the demo bases.
+// The menu window and the bases: the "..." button's chooser and popup, and a window that is
+// open but not active, each following a switch of the demo bases; a recipe base chosen meanwhile.
 #include "menu_fixture.h"
 
 #include "core/globals.h"
@@ -169,6 +169,32 @@ TEST_F(MenuBases, AMenuWindowThatIsNotActiveFollowsAndAsksFirst)
     EXPECT_EQ(File_Calc, "dop_calc/stolovaya_2025.mdb");
     EXPECT_EQ(shows(), "Столовая № 1 (2025) | 15.12.2025 | Завтрак,Обед");
     EXPECT_TRUE(lines(1).isEmpty());
+}
+
+// A recipe base chosen while the window is open stays in use: the main root shows it, and its
+// dishes are added from it.
+TEST_F(MenuBases, ARecipeBaseChosenWithTheWindowOpenIsTheOneAddedFrom)
+{
+    frame->Run_Command("mDopBB");
+    auto* chooser = qobject_cast<fDopBase*>(frame->Window_Of("mDopBB"));
+    ASSERT_NE(chooser, nullptr);
+    const auto found = chooser->lBases->findItems("school_2026.mdb", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->lBases->setCurrentItem(found.first());
+    QTest::keyClick(chooser->lBases, Qt::Key_Return);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Установлено подключение к базе: dop_bb/school_2026.mdb");
+    EXPECT_EQ(File_Bl, "dop_bb/school_2026.mdb");
+    EXPECT_EQ(ym::ui::Tree::text(menu->trvBl->node("bbl00010002")), "Школьные завтраки");
+
+    frame->Sub_Window_Of("Menu")->setFocus();
+    chooseDish(*menu, "bbl00010002", "Запеканка из творога");
+    select(menu->trvMenu, "mmn0001");
+    click(*menu, "cmdAdd");
+    ASSERT_EQ(Menu_Rations(1).colBludo()->Count(), 1);
+    EXPECT_EQ(Menu_Rations(1).colBludo()->Item(1)->clsProds()->FullName(), "Запеканка из творога");
+    ASSERT_GT(Menu_Sostav(1).Count(), 0); // read from the school base, which alone has the dish
+    EXPECT_EQ(File_Bl, "dop_bb/school_2026.mdb");
 }
 
 } // namespace

@@ -331,6 +331,29 @@ TEST_F(MenuWindow, OneWindowUnderF5KeepsItsPlacement)
     sub = frame->Sub_Window_Of("Menu");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->geometry(), QRect(30, 40, 700, 500));
+
+    // Maximised, the sizes are kept too, those of the maximised window; it reopens maximised.
+    sub->showMaximized();
+    const QSize full = sub->size();
+    ASSERT_NE(full, QSize(700, 500));
+    frame->mdiArea->closeActiveSubWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "WindowState"), "2");
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Width"), QString::number(full.width() * 15));
+    EXPECT_EQ(ym::settings::GetSetting(Reg_App_Name, section, "Height"), QString::number(full.height() * 15));
+    // Any stored state but "0" opens it maximised, a minimised one too.
+    for (const char* state : {"2", "1"}) {
+        ym::settings::SaveSetting(Reg_App_Name, section, "WindowState", state);
+        frame->Run_Command("Menu");
+        sub = frame->Sub_Window_Of("Menu");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isMaximized()) << state;
+        frame->mdiArea->closeActiveSubWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ym::settings::SaveSetting(Reg_App_Name, section, "WindowState", "0");
+    frame->Run_Command("Menu");
+    EXPECT_FALSE(frame->Sub_Window_Of("Menu")->isMaximized());
     delete frame;
     Clear_Commands();
 }

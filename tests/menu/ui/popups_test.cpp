@@ -26,7 +26,7 @@ using ym::ui::Tree;
 
 namespace {
 
-// The window with "Картофельное пюре" (potato, milk of two dairies, butter, salt) in the
+// The window with "Картофельное пюре" (potato, milk, butter, salt) in the
 // breakfast and "Чай с сахаром" in the lunch, and the popups answered by the test.
 class MenuPopups : public menutest::MenuWindow {
 protected:
@@ -152,6 +152,10 @@ TEST_F(MenuPopups, ComposedMenuPopupHasItsItemsAndEnablesTheCorrectionsByNode)
     QTest::keyClick(view(), Qt::Key_Menu);
     ASSERT_EQ(popups.shown().size(), shown + 1);
     EXPECT_FALSE(shownEnabled("CorPrice") || shownEnabled("ReCalcOut") || shownEnabled("Price_Prod_Correct"));
+    // Shift+F10 is the context-menu key too.
+    QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(popups.shown().size(), shown + 2);
+    EXPECT_EQ(popups.last().screenPos, f->trvMenu->mapToGlobal(QPoint(0, 0)));
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
@@ -202,6 +206,7 @@ TEST_F(MenuPopups, EachKeyRunsItsCommandOnce)
         Qt::Key k;
         const char* prompt; // the prompt the key opens; nullptr for none
         int dishesLeft;     // in both menus
+        const char* box = nullptr; // the message the key shows; nullptr for none
     };
     const Case cases[] = {
         {"Enter on a product line", "pro00010001", Qt::Key_Return, "Введите новую цену за кг", 2},
@@ -214,7 +219,8 @@ TEST_F(MenuPopups, EachKeyRunsItsCommandOnce)
         {"Delete on a group", "smn00010001", Qt::Key_Delete, nullptr, 2},
         {"Enter with nothing selected", "", Qt::Key_Return, nullptr, 2},
         {"Space with nothing selected", "", Qt::Key_Space, nullptr, 2},
-        {"Delete with nothing selected", "", Qt::Key_Delete, nullptr, 2},
+        {"Delete with nothing selected", "", Qt::Key_Delete, nullptr, 2, "Нужно выбрать пункт меню для удаления"},
+        {"Backspace with nothing selected", "", Qt::Key_Backspace, nullptr, 2, "Нужно выбрать пункт меню для удаления"},
         {"Delete on a dish line", "blu00020002", Qt::Key_Delete, nullptr, 1},
         {"Backspace on a dish line", "blu00010001", Qt::Key_Backspace, nullptr, 0},
     };
@@ -226,6 +232,10 @@ TEST_F(MenuPopups, EachKeyRunsItsCommandOnce)
             ASSERT_GE(dlg->boxes().size(), 1);
             EXPECT_EQ(inputs(), 1);
             EXPECT_EQ(dlg->boxes()[0].text, c.prompt);
+        } else if (c.box) {
+            ASSERT_EQ(dlg->boxes().size(), 1);
+            EXPECT_EQ(dlg->last().text, c.box);
+            EXPECT_EQ(inputs(), 0);
         } else {
             EXPECT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
         }
@@ -253,7 +263,8 @@ TEST_F(MenuPopups, ProductPriceTypedIsStoredAndTheDishesFollowIt)
     // The rule was rewritten, not added.
     EXPECT_EQ(ym::db::Database::open(calcPath)->scalar("SELECT count(*) FROM dt102 WHERE KodProd = 1 AND ID_Real = 1").toInt(), 1);
 
-    // Milk of two dairies is priced at 0 by the menu: refused before the prompt.
+    // With a second dairy's row milk has no single price (0 in the menu): refused before the prompt.
+    ym::db::executeScript(calcPath, "INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (15, 1, 98, 5, 4)", false);
     dlg->clear();
     press("pro00010002", Qt::Key_Return);
     ASSERT_EQ(dlg->boxes().size(), 1);
@@ -303,7 +314,7 @@ TEST_F(MenuPopups, PortionsListHasItsPopup)
 }
 
 // Each document item reaches its own document, here each stopped by what it lacks (the
-// templates, the dishes' portions) or by the folder dialog; the documents' own tests show
+// templates) or by the folder dialog, and the write-off; the documents' own tests show
 // what they write.
 TEST_F(MenuPopups, DocumentItemsRunTheirDocuments)
 {
@@ -323,8 +334,8 @@ TEST_F(MenuPopups, DocumentItemsRunTheirDocuments)
         {"CalcAllInOneBook", 0, cards},
         {"CalcAllInFld", 0, {"Выберите папку для сохранения всех калькуляционных карт"}},
         {"SelMenuEx", 0, {"Не удалось открыть шаблон меню: " + folder + "menucalc.xltx"}},
-        {"GetVed", 0, {"Не указано количество порций блюд:\rЗавтрак: Картофельное пюре\rОбед: Чай с сахаром"}},
-        {"GetVedSel", 0, {"Не указано количество порций блюд:\rЗавтрак: Картофельное пюре\rВедомость"}},
+        {"GetVed", 0, {"Не найден шаблон ведомости: " + folder + "svod_calc.xltx"}},
+        {"GetVedSel", 0, {"Не найден шаблон ведомости: " + folder + "svod_calc.xltx"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item[0] ? c.item : std::to_string(c.index).c_str());
@@ -340,14 +351,19 @@ TEST_F(MenuPopups, DocumentItemsRunTheirDocuments)
     }
     EXPECT_EQ(lines(1).size() + lines(2).size(), 2); // no document changes the composition
 
-    // The write-off of the portions list asks for its note, then builds the statement.
+    // The write-off of the portions list asks for its note and builds the statement, which
+    // counts a dish without portions as none, as the list shows then (this fixture has no
+    // warehouse connection).
     dlg->clear();
+    Menu_Rations(1).colBludo()->Item(1)->clsProds()->Num_Norm("");
     f->tsMenu->setCurrentIndex(1);
+    ASSERT_EQ(f->lProds->text(2, 2), "");
     popups.queueChoice("AddInCalc");
     QTest::mouseClick(f->lProds->widget()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     ASSERT_EQ(dlg->boxes().size(), 2);
     EXPECT_EQ(dlg->boxes()[0].text, "Оставьте примечание к операции:");
-    EXPECT_TRUE(dlg->boxes()[1].text.startsWith("Не указано количество порций блюд:"));
+    EXPECT_EQ(dlg->boxes()[1].text, "Нет такого подключения к базе");
+    EXPECT_EQ(f->lProds->text(2, 2), "0");
 }
 
 TEST_F(MenuPopups, PurchaseOrderIsOfferedByTheTemplateAtLoad)

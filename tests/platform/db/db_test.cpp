@@ -119,8 +119,9 @@ TEST_F(DbLayer, OpenRefusesWhatIsNoBase)
 TEST_F(DbLayer, ScriptRunsWhollyOrNotAtAll)
 {
     const QString path = tmp.filePath("s.mdb");
-    EXPECT_NE(errorOf([&] { executeScript(path, "CREATE TABLE a (x INTEGER); CREATE TABLE a (y);", true); }), 0);
-    EXPECT_TRUE(Database::open(path)->tableNames().isEmpty());
+    executeScript(path, "CREATE TABLE b (z);", true);
+    EXPECT_NE(errorOf([&] { executeScript(path, "CREATE TABLE a (x INTEGER); CREATE TABLE a (y);", false); }), 0);
+    EXPECT_EQ(Database::open(path)->tableNames(), QStringList{"b"});
 }
 
 TEST_F(DbLayer, FieldsByNameAndExpressionNames)

@@ -8,6 +8,7 @@
 #include "platform/values/values.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -87,6 +88,12 @@ TEST_F(BaseFaults, FailuresSayWhatIsWrongWithTheBase)
     junk.write(QByteArray(4096, 'x'));
     junk.close();
     EXPECT_EQ(faultOf([&] { Database::open(junk.fileName()); }), BaseFault::NotADatabase);
+    // An empty file would be taken for an empty base, and the first write would make it one.
+    QFile empty(tmp.filePath("empty.mdb"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(faultOf([&] { Database::open(empty.fileName()); }), BaseFault::NotADatabase);
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
     EXPECT_EQ(faultOf([&] { Database::open(tmp.filePath("none.mdb")); }), BaseFault::CannotOpen);
 
     // A base cut short: its schema still reads, its rows do not.
@@ -117,6 +124,42 @@ TEST_F(BaseFaults, FailuresSayWhatIsWrongWithTheBase)
     db->execute("PRAGMA query_only = 1");
     EXPECT_EQ(faultOf([&] { db->execute("INSERT INTO t VALUES ('y')"); }), BaseFault::ReadOnly);
     EXPECT_EQ(faultOf([&] { db->execute("SELECT * FROM t WHERE"); }), BaseFault::None);
+}
+
+TEST_F(BaseFaults, StatementFailuresAreToldInTheUsersWords)
+{
+    const QString other = make("CREATE TABLE dt105 (ID INTEGER);", "other.mdb");
+    const QString path = make("CREATE TABLE dt010 (\"Код\" INTEGER PRIMARY KEY, Name TEXT NOT NULL);"
+                              "INSERT INTO dt010 VALUES (1, 'Соль');",
+                              "prod.mdb");
+    auto db = Database::open(path);
+    const QString base = "«" + path + "»";
+    struct Case {
+        const char* sql;
+        QString text;
+    } cases[] = {
+        {"SELECT p.Price FROM dt010 p", "В базе данных " + base + " нет поля «Price»."},
+        {"INSERT INTO dt010 VALUES (1, 'Сахар')",
+         "В таблице «dt010» базы данных " + base + " уже есть запись с тем же значением поля «Код»."},
+        {"INSERT INTO dt010 (\"Код\") VALUES (2)", "Поле «Name» таблицы «dt010» базы данных " + base + " должно быть заполнено."},
+        {"SELECT * FROM dt010 WHERE", "Запрос к базе данных " + base + " не выполнен: в нём ошибка."},
+    };
+    for (const Case& c : cases) {
+        try {
+            db->execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const ym::VbError& e) {
+            EXPECT_EQ(e.description(), c.text) << c.sql;
+        }
+    }
+    // A table of another base, named by its path: the base's file, not the engine's alias.
+    try {
+        db->query("SELECT * FROM [" + other + "].dt010");
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.number(), errNoTable);
+        EXPECT_EQ(e.description(), "Не найдена входная таблица или запрос \"dt010\" в базе данных «" + other + "»");
+    }
 }
 
 TEST_F(BaseFaults, WriteTransactionHoldsTheBaseFromItsStart)

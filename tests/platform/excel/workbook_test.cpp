@@ -5,6 +5,7 @@
 #include "platform/values/values.h"
 
 #include <QDate>
+#include <QDir>
 #include <cstring>
 #include <zip.h>
 
@@ -199,6 +200,20 @@ TEST_F(Workbook_, BadCallsFailWithTheirNumbers)
     app->Quit();
     EXPECT_EQ(errorOf([&] { other.range("A1").Value(); }), 462);
     EXPECT_EQ(errorOf([&] { app->Name(); }), 462);
+}
+
+TEST_F(Workbook_, AFailedWriteSaysWhyInRussian)
+{
+    // The name is taken by a folder: the system's reason, not its English text.
+    const QString taken = dir() + "/taken.xlsx";
+    ASSERT_TRUE(QDir().mkpath(taken));
+    Workbook wb = app->Workbooks().Add();
+    try {
+        wb.SaveAs(taken);
+        ADD_FAILURE() << "written over a folder";
+    } catch (const ym::VbError& e) {
+        EXPECT_EQ(e.description(), "Файл \"taken.xlsx\": не удалось записать: на этом месте папка");
+    }
 }
 
 TEST_F(Workbook_, DamagedPackagesFailNamingTheFile)

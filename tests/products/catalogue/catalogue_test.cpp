@@ -2,12 +2,18 @@
 #include "products/prodfixture.h"
 
 #include "core/options.h"
+#include "platform/db/database.h"
 #include "products/prodbases.h"
+#include "support/other_copy.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
+
+using ym::test::OtherCopy;
+using ym::test::commitOther;
 
 using prodtest::ProdBases;
 
@@ -84,6 +90,27 @@ TEST_F(Catalogue, AddDeleteAndAddAgainNeverReusesACode)
     calc(QStringLiteral("INSERT INTO dt102 (KodProd, ID_Sel, Price) VALUES (10, 1, 99);"));
     EXPECT_EQ(Prod_Add(), 11);
     EXPECT_EQ(Prod_Pos_Of(10), 0);
+}
+
+TEST_F(Catalogue, TwoCopiesAddingAtOnceNeverTakeOneCode)
+{
+    Prod_Load();
+    OtherCopy other;
+    ASSERT_EQ(sqlite3_open(prodPath.toUtf8().constData(), &other.db), SQLITE_OK);
+    // The other copy has taken code 10 and writes its row.
+    ASSERT_EQ(sqlite3_exec(other.db, "BEGIN IMMEDIATE; INSERT INTO dt010 (\"Код\", \"Имя\") VALUES (10, 'Другая копия')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Base_Select(QStringLiteral("2"));
+    sqlite3_busy_handler(Base_Db()->handle(), commitOther, &other);
+    const qint32 mine = Prod_Add();
+    sqlite3_busy_timeout(Base_Db()->handle(), 3000);
+    sqlite3_close(other.db);
+    EXPECT_TRUE(other.committed); // this copy waited for the other
+    EXPECT_EQ(mine, 11);
+    EXPECT_EQ(product(11, "Имя").toString(), "Новый продукт");
+    EXPECT_EQ(product(10, "Имя").toString(), "Другая копия");
+    EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
 TEST_F(Catalogue, AddingToAnEmptyTableWorks)

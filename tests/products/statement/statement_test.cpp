@@ -146,14 +146,23 @@ TEST_F(Statement, EveryPriceRowWithItsOutletsPricesAndFormulas)
                              kFormats,
                              "width B 30.0",
                          }));
-    // The product without a full name is reported, and its row still written.
-    ASSERT_EQ(dlg->boxes().size(), 1);
-    EXPECT_EQ(dlg->last().text, "Ошибка выполнения функции: Недопустимое использование Null\rmPRods\r"
-                                "Show_All_Prod_White_Price\rКод: 94");
+    // The product without a full name raises nothing; its row is written with the empty name.
+    EXPECT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
     EXPECT_EQ(feedback.shown.first(), "Формирование сводной ведомости цен на продукты...");
     EXPECT_TRUE(feedback.shown.contains("Формирование ведомости дополнительных наценок..."));
     EXPECT_EQ(feedback.shown.last(), "Формирование ведомости окончено");
     EXPECT_EQ(feedback.pointer, (QList<bool>{true, false}));
+}
+
+// A product without a full name is named on the status line by its code and short name.
+TEST_F(Statement, ProductWithoutFullNameNamedByCodeAndShortName)
+{
+    prod("INSERT INTO dt010 (Код, Имя, Имя2) VALUES (4, 'Соль', NULL);");
+    calc("INSERT INTO dt105 VALUES (1, 'кг', 0.001); INSERT INTO dt102 (KodProd, ID_Sel, Price, Nac, EdI) VALUES (4, 1, 12, 0, 1);");
+    Show_All_Prod_White_Price();
+    EXPECT_TRUE(dlg->boxes().isEmpty()) << dlg->last().text.toStdString();
+    EXPECT_EQ(feedback.shown.value(1), "4 Соль") << feedback.shown.join('|').toStdString();
+    EXPECT_EQ(written().value(1), "4||12|руб.|за|кг|0|=C10*(100+G10)/100(12)");
 }
 
 TEST_F(Statement, HiddenNullPricesLeaveNoRow)
@@ -162,8 +171,8 @@ TEST_F(Statement, HiddenNullPricesLeaveNoRow)
     struct Case {
         const char* setting;
         bool hidden;
-        int boxes; // the full name's box, and a setting that is no number
-    } cases[] = {{"1", true, 1}, {"0", false, 1}, {"да", true, 2}};
+        int boxes; // a setting that is no number
+    } cases[] = {{"1", true, 0}, {"0", false, 0}, {"да", true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         opened.clear();

@@ -122,6 +122,30 @@ TEST_F(ProductWindow, AddRenameDeleteAndAddAgainNeverReusesACode)
     (void)f;
 }
 
+TEST_F(ProductWindow, ANameLongerThanADocumentCellHoldsIsRefusedNotCut)
+{
+    open();
+    auto* fn = control<QLineEdit>("txtFN");
+    auto* sn = control<QLineEdit>("txtSN");
+    focus(fn);
+    fn->selectAll();
+    fn->insert(QString(39000, QChar(u'щ'))); // pasted
+    EXPECT_EQ(fn->text().size(), 39000);
+    focus(sn);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(dlg->last().text, "Полное наименование продукта длиннее 32767 символов (39000): столько не вмещает "
+                                "ячейка документа.\rСократите наименование.");
+    EXPECT_EQ(product(1, "Имя2").toString(), "Картофель");
+    EXPECT_EQ(fn->text().size(), 39000); // kept for shortening
+
+    // Up to the limit a name is stored whole.
+    fn->selectAll();
+    fn->insert(QString(32767, QChar(u'щ')));
+    focus(fn);
+    EXPECT_EQ(dlg->boxes().size(), 1);
+    EXPECT_EQ(product(1, "Имя2").toString().size(), 32767);
+}
+
 TEST_F(ProductWindow, DeletingAProductOfARecipeSaysWhereItIsUsed)
 {
     open();
@@ -197,19 +221,25 @@ TEST_F(ProductWindow, LossesInTheYieldDisplayAndTheirPopup)
     EXPECT_DOUBLE_EQ(product(3, "Out").toDouble(), 80);
     EXPECT_EQ(column(meh, "pot01"), QStringList{"125"}); // as typed until the next fill
 
-    // Refused: a yield under 100 g and a pasted share that is no number; nothing is written.
+    // Refused in the field's words: a yield under 100 g, typed texts that are no number and a
+    // pasted one; nothing is written. A decimal point is a point.
     edit(meh, 1, "pot01", "50");
     EXPECT_EQ(dlg->last().title, "Механическая обработка");
     EXPECT_EQ(column(meh, "pot01"), QStringList{"125,00"});
+    for (const char* bad : {"-x.", "12,5г"}) {
+        edit(meh, 1, "pot01", bad);
+        EXPECT_EQ(dlg->last().text, "Выход должен быть числом граммов, например 125") << bad;
+    }
     ASSERT_TRUE(meh->startEdit(1, "pot01"));
     auto* editor = control<QLineEdit>("txtEdit2");
-    type(editor, "-x."); // the key filter takes none of them
-    EXPECT_EQ(editor->text(), "125,00");
     editor->setText("1-2");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(dlg->boxes().size(), 2);
+    EXPECT_EQ(dlg->boxes().size(), 4);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_DOUBLE_EQ(product(3, "Out").toDouble(), 80);
+    edit(meh, 1, "pot01", "125.5");
+    EXPECT_NEAR(product(3, "Out").toDouble(), 100 / 125.5 * 100, 1e-9);
+    edit(meh, 1, "pot01", "125");
 
     // The popup: Add makes two variants, Delete (the key) leaves the other one standard.
     popups.queueChoice(1);
@@ -247,6 +277,9 @@ TEST_F(ProductWindow, RenamingAndTickingTheSeasonalBox)
     EXPECT_EQ(column(meh, "nam01"), (QStringList{"очистка", "соломка"}));
     edit(meh, 2, "nam01", "кубики");
     EXPECT_EQ(product(2, "Список2").toString(), "кубики");
+    edit(meh, 1, "pot01", "72.5"); // a point is the decimal point: never 725
+    EXPECT_DOUBLE_EQ(product(2, "Потери1").toDouble(), 72.5);
+    EXPECT_TRUE(dlg->boxes().isEmpty());
     edit(meh, 1, "pot01", "85");
     EXPECT_DOUBLE_EQ(product(2, "Потери1").toDouble(), 85);
 

@@ -134,15 +134,46 @@ TEST_F(PriceGrids, TextsThatAreNoPriceMarkupOrDateAreRefused)
     EXPECT_EQ(stored(3, "Nac").toDouble(), 0);
     EXPECT_EQ(stored(3, "Date").toDateTime().date(), QDate(2026, 12, 1));
     EXPECT_DOUBLE_EQ(Get_Price_Prod(0, 3, true, 0, false), 42);
-    // The key filter: no minus, no point in a price.
+
+    // Typed key by key, every character reaches the box, "." is the decimal point, and a text that
+    // is no price or mark-up, or out of range, is refused in the field's words, the stored value
+    // kept and shown.
+    struct Typed {
+        const char* col;
+        const char* text;
+        const char* refusal; // the start of the box's text; nullptr: stored
+        double price, nac;   // stored afterwards
+        const char* shown;   // the cell afterwards
+    };
+    const Typed typed[] = {
+        {"prc01", "12.5", nullptr, 12.5, 0, "12.5"},
+        {"prc01", "-5", "Цена должна быть числом", 12.5, 0, "12,50"},
+        {"prc01", "1e308", "Цена должна быть числом", 12.5, 0, "12,50"},
+        {"prc01", "abc", "Цена должна быть числом", 12.5, 0, "12,50"},
+        {"nac01", "12.5", nullptr, 12.5, 12.5, "12.5"},
+        {"nac01", "-5", "Наценка должна быть числом", 12.5, 12.5, "12,50"},
+        {"nac01", "7,5%", "Наценка должна быть числом", 12.5, 12.5, "12,50"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::string(t.col) + " typed " + t.text);
+        dlg->clear();
+        edit(prices(), 1, t.col, QString::fromUtf8(t.text));
+        if (t.refusal) {
+            ASSERT_EQ(dlg->boxes().size(), 1);
+            EXPECT_TRUE(dlg->last().text.startsWith(QString::fromUtf8(t.refusal))) << dlg->last().text.toStdString();
+            EXPECT_EQ(dlg->last().style, ym::ui::vbExclamation);
+        } else {
+            EXPECT_TRUE(dlg->boxes().isEmpty());
+        }
+        EXPECT_DOUBLE_EQ(stored(3, "Price").toDouble(), t.price);
+        EXPECT_DOUBLE_EQ(stored(3, "Nac").toDouble(), t.nac);
+        EXPECT_EQ(column(prices(), t.col), QStringList{QString::fromUtf8(t.shown)});
+    }
     ASSERT_TRUE(prices()->startEdit(1, "prc01"));
     auto* box = control<QLineEdit>("txtEditPrice");
-    box->clear();
-    type(box, "-1.5,5");
-    EXPECT_EQ(box->text(), "15,5");
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(box->isVisible());
-    EXPECT_DOUBLE_EQ(stored(3, "Price").toDouble(), 42);
+    EXPECT_DOUBLE_EQ(stored(3, "Price").toDouble(), 12.5);
 }
 
 TEST_F(PriceGrids, AWantedOutletPriceComesBackFromTheCosting)
@@ -166,10 +197,13 @@ TEST_F(PriceGrids, AWantedOutletPriceComesBackFromTheCosting)
     EXPECT_EQ(column(rules(), "nac01"), QStringList{"29,87"});
     EXPECT_NEAR(Get_Price_Prod(0, 3, true, 2, false) / 1.10, 60, 1e-9);
 
-    // A mark-up below zero; the key filter's texts that are no number store nothing.
+    // A mark-up below zero, with a decimal point; texts that are no number, or out of range,
+    // store nothing.
+    edit(rules(), 1, "nac01", "-10.5");
+    EXPECT_NEAR(Get_Price_Prod(0, 3, true, 2, false), 46.2 * 0.895 * 1.1, 1e-9);
     edit(rules(), 1, "nac01", "-10");
     EXPECT_NEAR(Get_Price_Prod(0, 3, true, 2, false), 46.2 * 0.9 * 1.1, 1e-9);
-    for (const char* bad : {"-", ",", "1-2", "-150"}) {
+    for (const char* bad : {"-", ",", "1-2", "-150", "abc", "1e308"}) {
         dlg->clear();
         edit(rules(), 1, "nac01", bad);
         EXPECT_EQ(dlg->boxes().size(), 1) << bad;
