@@ -159,12 +159,13 @@ void BM_Load(benchmark::State& state)
     for (int m = 1; m <= menus; ++m)
         names << Menu_Name(c, m);
     Composition back;
+    QList<Menu_Unread> unread;
     for (auto _ : state) {
         Menu_Reset(back, names);
         for (int m = 1; m <= Menu_Count(back); ++m)
-            Menu_Load(back, m, kDay, kOutlet, Menu_Name(back, m));
+            Menu_Load(back, m, kDay, kOutlet, Menu_Name(back, m), unread);
     }
-    if (Menu_Dish_Count(back) != menus * kDishes)
+    if (Menu_Dish_Count(back) != menus * kDishes || !unread.isEmpty())
         state.SkipWithError("not every dish line came back");
 }
 

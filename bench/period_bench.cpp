@@ -126,9 +126,10 @@ public:
     {
         Menu_Reset(comp, menus);
         for (int i = 1; i <= menus.size(); ++i)
-            Menu_Load(comp, i, date, outletId, menus[i - 1]);
+            Menu_Load(comp, i, date, outletId, menus[i - 1], unread);
     }
     Composition comp;
+    QList<Menu_Unread> unread;
 };
 
 void BM_Period(benchmark::State& state, int dates)

@@ -19,8 +19,11 @@ namespace {
 
 const QString kTemplate = QStringLiteral("calc.xltx");
 
-// One step of the card: a failure is shown in its own box and the card goes on with the next
-// step; the failed step writes nothing.
+// The dish of the card being made, which a failed step concerns.
+QString g_cardDish;
+
+// One step of the card: a failure is said (once for a command of many cards) and the card goes
+// on with the next step; the failed step writes nothing.
 template <class F>
 bool step(F&& f)
 {
@@ -31,7 +34,7 @@ bool step(F&& f)
     } catch (...) {
         failure = Current_Failure().text;
     }
-    ym::ui::MsgBox(QStringLiteral("Возникла ошибка: ") + failure, ym::ui::vbCritical | ym::ui::vbOKOnly);
+    Doc_Say_Step_Failure(QStringLiteral("Возникла ошибка: ") + failure, g_cardDish);
     return false;
 }
 
@@ -150,6 +153,7 @@ Card_Result Preview_Calc(Composition& composition, qint32 lngBl, const QDateTime
         return result;
     }
     const clsProds& first = *lines.Item(1)->clsProds();
+    g_cardDish = first.NameND();
 
     const Layout L = readLayout();
     if (!Card_Template_Ready())

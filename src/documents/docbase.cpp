@@ -11,8 +11,57 @@
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
 
+#include <algorithm>
+#include <utility>
+
+namespace {
+int g_scopes = 0;
+QStringList g_failedTemplates; // said in the scope now open
+QList<std::pair<QString, QStringList>> g_stepFailures; // text, the dishes it concerned
+
+void sayStepFailure(const QString& text, const QStringList& concerns)
+{
+    ym::ui::MsgBox(concerns.size() > 1 ? text + QStringLiteral("\rБлюда: ") + concerns.join(QStringLiteral(", ")) : text,
+                   ym::ui::vbCritical | ym::ui::vbOKOnly);
+}
+} // namespace
+
+Doc_Command_Scope::Doc_Command_Scope()
+{
+    ++g_scopes;
+}
+
+Doc_Command_Scope::~Doc_Command_Scope()
+{
+    if (--g_scopes > 0)
+        return;
+    g_failedTemplates.clear();
+    const auto failures = std::exchange(g_stepFailures, {});
+    for (const auto& [text, concerns] : failures)
+        sayStepFailure(text, concerns);
+}
+
+void Doc_Say_Step_Failure(const QString& text, const QString& concerns)
+{
+    if (g_scopes == 0) {
+        sayStepFailure(text, {});
+        return;
+    }
+    auto it = std::find_if(g_stepFailures.begin(), g_stepFailures.end(), [&](const auto& f) { return f.first == text; });
+    if (it == g_stepFailures.end())
+        it = g_stepFailures.insert(g_stepFailures.end(), {text, {}});
+    if (!it->second.contains(concerns))
+        it->second << concerns;
+}
+
+bool Doc_Command_Scope::templateFailed()
+{
+    return !g_failedTemplates.isEmpty();
+}
+
 void Doc_Guard(const char* procedure, const std::function<void()>& command)
 {
+    const Doc_Command_Scope scope;
     const bool done = Run_Guarded(QStringLiteral("frmMenu"), QString::fromLatin1(procedure), [&] {
         // A document reads the same settings for every dish: the file is checked once.
         const ym::settings::Steady_Reads steady;
@@ -42,6 +91,11 @@ std::optional<ym::excel::Workbook> Doc_Open_Template(const QString& file, const 
         } catch (const ym::VbError& e) {
             reason = e.description();
         }
+    }
+    if (g_scopes > 0) {
+        if (g_failedTemplates.contains(path))
+            return std::nullopt; // said once for the command
+        g_failedTemplates << path;
     }
     ym::ui::MsgBox(QStringLiteral("Не удалось открыть шаблон ") + what + QStringLiteral(": ") + path +
                        QStringLiteral("\r") + reason,

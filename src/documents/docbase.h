@@ -21,7 +21,24 @@ struct Menu_Doc_Context {
     qint32 outletId = 0;
 };
 
-// Runs a command; a failure that reaches here is shown in the common error box under the
+// While one lives, a template that fails to open is said once, not at each attempt, and the
+// failures of a document's steps are gathered: a command that makes a document for every dish
+// or run makes one box of each. Scopes nest; the outermost one says what was gathered.
+class Doc_Command_Scope {
+public:
+    Doc_Command_Scope();
+    ~Doc_Command_Scope();
+    Doc_Command_Scope(const Doc_Command_Scope&) = delete;
+    Doc_Command_Scope& operator=(const Doc_Command_Scope&) = delete;
+    // Whether a template failed to open since the outermost scope began.
+    static bool templateFailed();
+};
+// Says a failure of one step of a document (its text, and the dish it concerns): at once outside
+// a Doc_Command_Scope; within one, each text once when the outermost scope ends, naming the
+// dishes when they were more than one.
+void Doc_Say_Step_Failure(const QString& text, const QString& concerns);
+
+// Runs a command (in a Doc_Command_Scope); a failure that reaches here is shown in the common error box under the
 // procedure's name, and the busy pointer is restored. Nothing escapes to the caller.
 void Doc_Guard(const char* procedure, const std::function<void()>& command);
 

@@ -315,8 +315,10 @@ int Preview_Menu(Composition& comp, const QDateTime& menuDate, const QString& sK
         }
         ExportEndRow = end;
     }
+    // The workbooks are written when shown: a folder that takes no file is said, as by every
+    // document.
     if (bShowExcel)
-        skip([] { Excel_App->setVisible(true); });
+        Excel_App->setVisible(true);
     Mouse_Wait(true);
     return exported;
 }

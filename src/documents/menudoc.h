@@ -14,7 +14,8 @@ extern qint32 ExportEndRow;
 // ExportEndRow, else start a new application and workbooks. bShowDateInList: a date row above
 // the first menu. lIDReal: the ID of the outlet whose name is written (0 or less: none).
 // Failing statements are skipped; a template that cannot be opened is reported and ends the
-// call (nothing is written over an earlier workbook). Returns the number of menus written.
+// call (nothing is written over an earlier workbook). The workbooks are written when shown: a
+// failure to write them passes to the caller. Returns the number of menus written.
 int Preview_Menu(Composition& composition, const QDateTime& menuDate, const QString& sKeyMenu, bool bInOneBlank,
                  bool bShowTitle, bool bAddToExistMenu, bool bShowExcel, bool bShowDateInList, qint32 lIDReal);
 

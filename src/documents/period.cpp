@@ -64,6 +64,7 @@ QList<Period_Run> Period_Runs(const QList<Period_Row>& rows, const QList<bool>& 
 
 int Period_Form(const QList<Period_Run>& runs, qint32 outletId, Period_Target& target)
 {
+    const Doc_Command_Scope scope;
     int exported = 0;
     for (const Period_Run& run : runs) {
         const QDate date = ym::cdate(run.date).date();
@@ -72,7 +73,12 @@ int Period_Form(const QList<Period_Run>& runs, qint32 outletId, Period_Target& t
         if (Preview_Menu(target.composition(), QDateTime(date, QTime(0, 0)), QString(), true, true, exported > 0, false,
                          true, 0) > 0)
             ++exported;
+        else if (Doc_Command_Scope::templateFailed())
+            break; // it would fail for every run
     }
+    target.finish();
+    if (Doc_Command_Scope::templateFailed())
+        return exported;
     if (exported > 0)
         Excel_App->setVisible(true);
     else if (!runs.isEmpty())

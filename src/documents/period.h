@@ -36,9 +36,12 @@ public:
     virtual ~Period_Target() = default;
     virtual Composition& composition() = 0;
     virtual void loadRun(const QDate& date, qint32 outletId, const QStringList& menus) = 0;
+    // After the last run: what the loads could not read is said once, here.
+    virtual void finish() {}
 };
 
 // Loads and exports the runs one below the other on one sheet, each with its date row and a
 // title row per menu, and shows the document. A run whose menus hold no dish exports nothing and
-// the next run starts the document. Says so when nothing was exported. Returns the runs exported.
+// the next run starts the document. Says so when nothing was exported; a template that does not
+// open is said once and ends the forming. Returns the runs exported.
 int Period_Form(const QList<Period_Run>& runs, qint32 outletId, Period_Target& target);

@@ -12,6 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -85,6 +88,67 @@ QString numberOrZero(const ym::db::Field& f)
 // The values that make one stored dish line: a change starts the next one.
 const char* const kDishFields[] = {"BaseName", "NameBl", "Code_Dish", "Out", "sOut", "Kol",
                                    "Хим_состав", "Кол_порц", "Реестр_Код"};
+
+// The values a load reads as numbers, with their captions for the user: required ones must hold
+// a number; the others may be empty (Null), as older rows are. Whole ones take a 32-bit number.
+struct Number_Field {
+    const char* name;
+    const char* caption;
+    bool required, whole;
+};
+const Number_Field kNumberFields[] = {
+    {"Brutto", "брутто", true, false},          {"Netto", "нетто", true, false},
+    {"Price", "стоимость", true, false},        {"Kol", "наценка", true, false},
+    {"Out", "выход", false, false},             {"Кол_порц", "количество порций", false, false},
+    {"KodProd", "код продукта", false, true},   {"Реестр_Код", "номер в реестре калькуляций", false, true},
+    {"Код_Карты", "номер карты", false, true},   {"Код_Калькуляции", "номер калькуляции", false, true},
+};
+// The register's dates, which the cards read: empty, or a date.
+const std::pair<const char*, const char*> kDateFields[] = {{"Дата_Утв", "дата калькуляции"},
+                                                           {"Дата_Сост", "дата первой калькуляции карты"}};
+
+bool readNumber(const ym::db::Field& f, double& out)
+{
+    const QVariant& v = f.value();
+    if (ym::isNumberType(v))
+        out = v.toDouble();
+    else if (!ym::parseStoredNumber(f.text(), out))
+        return false;
+    return std::isfinite(out);
+}
+
+// Why a stored row cannot be loaded: the first value the load could not read in it.
+std::optional<Menu_Unread> unreadable(const Rec_Rows& q, int row)
+{
+    const auto gap = [&](const char* caption, const QString& value) {
+        return Menu_Unread{QString(), QString(), textOf(q.field(row, "NameBl")), QString::fromUtf8(caption), value};
+    };
+    if (!present(q.field(row, "NameBl")))
+        return gap("название блюда", QString());
+    for (const Number_Field& n : kNumberFields) {
+        const ym::db::Field f = q.field(row, n.name);
+        if (!present(f)) {
+            if (n.required)
+                return gap(n.caption, QString());
+            continue;
+        }
+        double value = 0;
+        if (!readNumber(f, value) ||
+            (n.whole && (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())))
+            return gap(n.caption, f.text());
+    }
+    for (const auto& [name, caption] : kDateFields) {
+        const ym::db::Field f = q.field(row, name);
+        if (!present(f))
+            continue;
+        try {
+            ym::cdate(f.value());
+        } catch (const ym::VbError&) {
+            return gap(caption, f.text());
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -161,17 +225,6 @@ bool Menu_Is_Stored(const QDate& day, qint32 outlet, const QString& name)
     const StoredKey key = storedKey(outlet, day, name);
     const Rec_Rows q = Rec_Read(QStringLiteral("SELECT ID FROM ") + table + key.sql + QStringLiteral(" LIMIT 1"), key.params);
     return q.count() > 0;
-}
-
-bool Menu_Has_Rows(Composition& c, int menu)
-{
-    const auto list = c.Menu_Rations(menu).colBludo();
-    for (int j = 1; j <= list->Count(); ++j) {
-        const int id = Menu_Line_ID(*list->Item(j)->clsProds());
-        if (id >= 1 && id <= c.Menu_Sostav.UBound() && c.Menu_Sostav(id).Count() > 0)
-            return true;
-    }
-    return false;
 }
 
 void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
@@ -258,31 +311,57 @@ void Menu_Store(Composition& c, int menu, const QDate& day, qint32 outlet)
     }
 }
 
-int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const QString& name)
+int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const QString& name,
+              QList<Menu_Unread>& unread)
 {
     const QString table = menuTable();
     const StoredKey key = storedKey(outlet, day, name);
     const Rec_Rows q = Rec_Read(QStringLiteral("SELECT * FROM ") + table + key.sql + QStringLiteral(" ORDER BY ID"), key.params);
-    // The runs of rows, each one dish line, first.
-    QList<int> starts;
+    // The rows that can be read; the others are said and left out.
+    QList<int> rows;
     for (int i = 0; i < q.count(); ++i) {
-        bool same = i > 0;
-        for (const char* f : kDishFields) {
-            if (!same)
-                break;
-            const ym::db::Field a = q.field(i, f), b = q.field(i - 1, f);
-            same = !a.exists() || (a.isNull() && b.isNull()) || (present(a) && present(b) && a.value() == b.value());
+        if (std::optional<Menu_Unread> u = unreadable(q, i)) {
+            u->day = dayText(day);
+            u->menu = name;
+            unread.append(*u);
+        } else {
+            rows.append(i);
         }
-        if (!same)
-            starts.append(i);
     }
-    if (Menu_Dish_Count(c) + starts.size() > Key_Max)
+    // The runs of rows, each one dish line, as [first, end) into rows, grouped by collection in
+    // the order of each collection's first row (a row left out counts: it was stored there).
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    {
+        QList<QString> collections;
+        for (int i = 0; i < q.count(); ++i)
+            if (const QString b = textOf(q.field(i, "BaseName")); !collections.contains(b))
+                collections.append(b);
+        QHash<QString, QList<std::pair<qsizetype, qsizetype>>> ofCollection;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            bool same = r > 0;
+            for (const char* f : kDishFields) {
+                if (!same)
+                    break;
+                const ym::db::Field a = q.field(rows[r], f), b = q.field(rows[r - 1], f);
+                same = !a.exists() || (a.isNull() && b.isNull()) || (present(a) && present(b) && a.value() == b.value());
+            }
+            if (same) {
+                ++runs.last().second;
+                continue;
+            }
+            runs.append({r, r + 1});
+        }
+        for (const auto& run : std::as_const(runs))
+            ofCollection[textOf(q.field(rows[run.first], "BaseName"))].append(run);
+        runs.clear();
+        for (const QString& b : std::as_const(collections))
+            runs += ofCollection.value(b);
+    }
+    if (Menu_Dish_Count(c) + runs.size() > Key_Max)
         ym::raise(ym::errOverflow, QStringLiteral("В меню «%1» больше %2 рецептур: меню не загружено.").arg(name).arg(Key_Max));
-    starts.append(q.count());
     const auto dishes = c.Menu_Rations(menu).colBludo();
-    for (qsizetype s = 0; s + 1 < starts.size(); ++s) {
-        const int first = starts[s];
-        const auto field = [&](int row, const char* f) { return q.field(row, f); };
+    const auto field = [&](qsizetype r, const char* f) { return q.field(rows[r], f); };
+    for (const auto& [first, end] : std::as_const(runs)) {
         // The yield text as stored; a row of the older layout has only its value.
         const QString yield = present(field(first, "sOut")) ? field(first, "sOut").text() : numberOrZero(field(first, "Out"));
         // The single empty slot of a composition without dish lines is the first one's.
@@ -305,7 +384,7 @@ int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const Q
         d->ID_Prod(textOf(field(first, "BaseName")));
         d->ID(QString::number(slot));
         colBludo& lines = c.Menu_Sostav(slot);
-        for (int row = first; row < starts[s + 1]; ++row) {
+        for (qsizetype row = first; row < end; ++row) {
             auto p = lines.Add()->clsProds();
             p->Kod(field(row, "KodProd").value());
             p->FullName(textOf(field(row, "FN")));
@@ -324,5 +403,20 @@ int Menu_Load(Composition& c, int menu, const QDate& day, qint32 outlet, const Q
                 p->ID_MB(ym::clng(r.value()));
         }
     }
-    return int(starts.size()) - 1;
+    return int(runs.size());
+}
+
+QStringList Menu_Unread_Lines(const QList<Menu_Unread>& unread, int limit)
+{
+    QStringList out;
+    for (const Menu_Unread& u : unread) {
+        if (out.size() == limit) {
+            out << QStringLiteral("и ещё строк: %1").arg(unread.size() - limit);
+            break;
+        }
+        const QString dish = u.dish.isEmpty() ? QStringLiteral("блюдо без названия") : QStringLiteral("«%1»").arg(u.dish);
+        const QString value = u.value.isEmpty() ? QStringLiteral("пусто") : QStringLiteral("«%1»").arg(u.value);
+        out << QStringLiteral("%1, меню «%2», %3: %4 %5").arg(u.day, u.menu, dish, u.field, value);
+    }
+    return out;
 }

@@ -196,7 +196,7 @@ TEST_F(Card, UnitRecalculationAndThePriceCoefficient)
     EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
 }
 
-// Failing steps are shown one by one and the card goes on; a missing dish line, a dish without
+// Failing steps are shown (once for a command of many cards) and the card goes on; a missing dish line, a dish without
 // products and a template that does not open are reported once and make no card.
 TEST_F(Card, BadInput)
 {
@@ -219,6 +219,19 @@ TEST_F(Card, BadInput)
     EXPECT_EQ(b.value("I8"), "0");
     EXPECT_EQ(b.value("L10"), "175");
 
+    // The same failure in the cards of two dishes of one command: one box naming both.
+    dlg->clear();
+    const double brutto = comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto();
+    comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto(0);
+    QString cards;
+    EXPECT_EQ(Calc_Prev_All(ctx(), false, cards).made.size(), 5);
+    EXPECT_EQ(texts().count("Возникла ошибка: Деление на ноль\rБлюда: " + comp.Menu_Sostav(1).Item(1)->clsProds()->NameND() +
+                            ", " + comp.Menu_Sostav(5).Item(1)->clsProds()->NameND()),
+              1)
+        << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts().filter("Деление на ноль").size(), 1);
+    comp.Menu_Sostav(1).Item(1)->clsProds()->Brutto(brutto);
+
     // A damaged template: named, and nothing is written over the card made before.
     dlg->clear();
     Start_Excel();
@@ -233,6 +246,16 @@ TEST_F(Card, BadInput)
         << texts()[0].toStdString();
     EXPECT_EQ(Excel_App->Workbooks().Count(), 1);
     EXPECT_EQ(Excel_App->ActiveSheet().range("F4").Value().toString(), "Суп харчо");
+
+    // For a whole run a damaged template is said once (the dish without products apart), then
+    // the cards not made.
+    dlg->clear();
+    QString inBook;
+    EXPECT_EQ(Calc_Prev_All(ctx(), false, inBook).made.size(), 0);
+    ASSERT_EQ(texts().size(), 3) << texts().join('|').toStdString();
+    EXPECT_TRUE(texts()[0].startsWith("Не удалось открыть шаблон калькуляции: "));
+    EXPECT_EQ(texts()[1], "В блюде нет продуктов: калькуляционная карточка не составлена");
+    EXPECT_TRUE(texts()[2].startsWith("Составлено калькуляционных карт: 0 из 6."));
 
     // A missing template: the error box once for a whole run.
     dlg->clear();

@@ -10,6 +10,7 @@
 #include "platform/values/values.h"
 #include "support/errors.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace doctest;
@@ -248,6 +249,25 @@ TEST_F(MenuDoc, BrokenTemplate)
     dlg->clear();
     Export_All_Menu_In_One_File(ctx());
     EXPECT_EQ(dlg->last().text, "Не удалось открыть шаблон меню: " + templates() + "/menucalc.xltx\rфайла нет");
+}
+
+// A folder that takes no workbook: the export says so once, naming the folder; nothing opens.
+TEST_F(MenuDoc, AFolderThatTakesNoWorkbookIsSaid)
+{
+    compose();
+    QFile blocker(out() + "/занято");
+    QDir().mkpath(out());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ym::excel::setOutputFolder(blocker.fileName() + "/меню");
+    for (const auto command : {Preview_Menu_Excel, Export_All_Menu_In_One_File}) {
+        dlg->clear();
+        command(ctx());
+        ASSERT_EQ(dlg->boxes().size(), 1);
+        EXPECT_TRUE(dlg->last().text.contains(blocker.fileName() + "/меню")) << dlg->last().text.toStdString();
+        EXPECT_EQ(dlg->last().icon(), ym::ui::vbCritical);
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }
 
 // The product list: one name per code, from the last met to the first or by mass.

@@ -7,6 +7,8 @@
 #include "documents/menudoc.h"
 #include "documents/period.h"
 
+#include <QFile>
+
 using namespace doctest;
 
 namespace {
@@ -149,4 +151,30 @@ TEST_F(Period, RunsWithoutDishes)
     EXPECT_EQ(Period_Form({{"05.12.2013", {"Обед"}}}, 1, target), 0);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(dlg->last().text, "В выбранных меню нет блюд: документ не составлен");
+}
+
+// A damaged template is said once for the whole forming, which stops there: no box per run, and
+// no word of menus without dishes.
+TEST_F(Period, ADamagedTemplateIsSaidOnce)
+{
+    FakeMenuWindow target;
+    target.load = [&](const QStringList& names) {
+        comp = Composition();
+        menus(names);
+        add(1, "Суп харчо", "bl_first");
+        target.comp = comp;
+    };
+    QFile bad(templates() + "/menucalc.xltx");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("PK broken");
+    bad.close();
+    const QList<Period_Run> runs = {{"05.12.2013", {"Обед"}}, {"04.12.2013", {"Обед"}}, {"03.12.2013", {"Обед"}}};
+    EXPECT_EQ(Period_Form(runs, 1, target), 0);
+    ASSERT_EQ(texts().size(), 1) << texts().join('|').toStdString();
+    EXPECT_TRUE(texts()[0].startsWith("Не удалось открыть шаблон меню: " + templates() + "/menucalc.xltx\r"));
+    EXPECT_EQ(target.loads.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    // The next forming says it again.
+    EXPECT_EQ(Period_Form(runs, 1, target), 0);
+    EXPECT_EQ(texts().size(), 2);
 }

@@ -134,9 +134,26 @@ protected:
         Menu_Reset(into, Menu_Stored_Names(day, outlet));
         int n = 0;
         for (int m = 1; m <= Menu_Count(into); ++m)
-            n += Menu_Load(into, m, day, outlet, Menu_Name(into, m));
+            n += Menu_Load(into, m, day, outlet, Menu_Name(into, m), unread);
         return n;
     }
+    // Each dish line of menu as "name: product codes".
+    static QStringList dishes(Composition& from, int menu)
+    {
+        QStringList out;
+        const auto list = from.Menu_Rations(menu).colBludo();
+        for (int j = 1; j <= list->Count(); ++j) {
+            const auto d = list->Item(j)->clsProds();
+            QStringList codes;
+            colBludo& products = from.Menu_Sostav(Menu_Line_ID(*d));
+            for (int k = 1; k <= products.Count(); ++k)
+                codes << products.Item(k)->clsProds()->KodText();
+            out << d->FullName() + ": " + codes.join(' ');
+        }
+        return out;
+    }
+
+    QList<Menu_Unread> unread;
 
     Composition c;
     const QDate day{2026, 3, 15};
@@ -169,6 +186,72 @@ TEST_F(Storage, RoundTripGivesBackWhatWasStoredLineForLine)
     Menu_Store(back, 2, day, 1);
     EXPECT_EQ(rows(), stored);
     EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
+// Dish lines come back grouped by collection in the order of each one's first dish; a row with
+// a value the load cannot read is named and left out, the rows around it load whole.
+TEST_F(Storage, UnreadableRowsAreNamedAndLeftOutTheRestLoads)
+{
+    dish(c, 1, "Омлет", "Вторые", 10, "150", "1", "", 11, {{15, "Молоко", 50, 50, 4}, {16, "Яйцо", 80, 70, 9}});
+    dish(c, 1, "Чай", "Напитки", 0, "200", "1", "", 12, {{27, "Сахар", 15, 15, 0.9}, {29, "Чай", 1, 1, 1.2}});
+    dish(c, 1, "Сырники", "Вторые", 10, "150", "1", "", 13, {{17, "Творог", 120, 118, 30}, {18, "Мука", 20, 20, 1}});
+    Menu_Store(c, 1, day, 1);
+    const QStringList stored = rows();
+
+    struct Case {
+        const char* damage; // applied to the stored rows, which are then stored anew
+        QStringList dishes;
+        QStringList unread; // dish|field|value
+    };
+    const Case cases[] = {
+        {"", {"Омлет: 15 16", "Сырники: 17 18", "Чай: 27 29"}, {}},
+        {"UPDATE Menu SET Price = 'abc' WHERE KodProd = 27",
+         {"Омлет: 15 16", "Сырники: 17 18", "Чай: 29"}, {"Чай|стоимость|abc"}},
+        {"UPDATE Menu SET Price = 'abc' WHERE NameBl = 'Чай'",
+         {"Омлет: 15 16", "Сырники: 17 18"}, {"Чай|стоимость|abc", "Чай|стоимость|abc"}},
+        {"UPDATE Menu SET Brutto = NULL WHERE KodProd = 16; UPDATE Menu SET Netto = 'x' WHERE KodProd = 18",
+         {"Омлет: 15", "Сырники: 17", "Чай: 27 29"}, {"Омлет|брутто|", "Сырники|нетто|x"}},
+        // A dish-level value on one row: the other rows of the dish stay one dish line.
+        {"UPDATE Menu SET \"Кол_порц\" = 'много' WHERE KodProd = 17",
+         {"Омлет: 15 16", "Сырники: 18", "Чай: 27 29"}, {"Сырники|количество порций|много"}},
+        {"UPDATE Menu SET NameBl = NULL WHERE KodProd = 15",
+         {"Омлет: 16", "Сырники: 17 18", "Чай: 27 29"}, {"|название блюда|"}},
+        {"UPDATE Menu SET KodProd = 'сахар' WHERE KodProd = 27; UPDATE Menu SET Kol = NULL WHERE KodProd = 29;"
+         " UPDATE Menu SET \"Реестр_Код\" = 5e10 WHERE KodProd = 18",
+         {"Омлет: 15 16", "Сырники: 17"},
+         {"Чай|код продукта|сахар", "Чай|наценка|", "Сырники|номер в реестре калькуляций|50000000000"}},
+        // What the cards read of the register: numbers and dates.
+        {"UPDATE Menu SET \"Код_Карты\" = 'семь' WHERE KodProd = 15; UPDATE Menu SET \"Дата_Утв\" = 'вчера' WHERE KodProd = 16;"
+         " UPDATE Menu SET \"Код_Калькуляции\" = 3e9 WHERE KodProd = 27",
+         {"Сырники: 17 18", "Чай: 29"},
+         {"Омлет|номер карты|семь", "Омлет|дата калькуляции|вчера", "Чай|номер калькуляции|3000000000"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.damage);
+        calc(QString::fromUtf8(k.damage) + ";");
+        Composition back;
+        unread.clear();
+        load(back, day);
+        calc("DELETE FROM Menu;");
+        Menu_Store(c, 1, day, 1);
+        EXPECT_EQ(dishes(back, 1), k.dishes);
+        QStringList said;
+        for (const Menu_Unread& u : std::as_const(unread)) {
+            EXPECT_EQ(u.day, "15.03.2026");
+            EXPECT_EQ(u.menu, "Завтрак");
+            said << u.dish + "|" + u.field + "|" + u.value;
+        }
+        EXPECT_EQ(said, k.unread);
+    }
+    EXPECT_EQ(rows(), stored); // loading never writes
+
+    // The lines of the one message: the first ones, then how many more.
+    const QList<Menu_Unread> many(4, Menu_Unread{"15.03.2026", "Обед", "Чай", "стоимость", "abc"});
+    EXPECT_EQ(Menu_Unread_Lines(many, 2),
+              (QStringList{"15.03.2026, меню «Обед», «Чай»: стоимость «abc»",
+                           "15.03.2026, меню «Обед», «Чай»: стоимость «abc»", "и ещё строк: 2"}));
+    EXPECT_EQ(Menu_Unread_Lines({{"15.03.2026", "Обед", "", "название блюда", ""}}, 2),
+              (QStringList{"15.03.2026, меню «Обед», блюдо без названия: название блюда пусто"}));
 }
 
 TEST_F(Storage, AFailingWriteLeavesTheStoredMenuAsItWas)
@@ -238,12 +321,6 @@ TEST_F(Storage, DaysInDayOrderNamesInStoredOrderAndTheOlderLayout)
     EXPECT_EQ(lines(back), (QStringList{"Ужин: Чай|200|15|0||0", "  29|Чай черный|Чай|1|1|1,5|Напитки|||//0",
                                         "  27|Сахар|Сахар|10|10|0,6|Напитки|||//0", "Завтрак: Какао|200|15|0||0",
                                         "  33|Какао|Какао|5|5|4|Напитки|||//0"}));
-    // A menu whose dish lines have no product lines has nothing to store.
-    Composition empty;
-    Menu_Reset(empty);
-    dish(empty, 1, "Пусто", "Напитки", 0, "200", "", "", 0, {});
-    EXPECT_FALSE(Menu_Has_Rows(empty, 1));
-    EXPECT_TRUE(Menu_Has_Rows(back, 1));
 }
 
 TEST_F(Storage, MarkupTypedElseTheMenusKind)

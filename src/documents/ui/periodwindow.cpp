@@ -14,7 +14,13 @@ Composition& Menu_Window_Runs::composition()
 
 void Menu_Window_Runs::loadRun(const QDate& date, qint32 outletId, const QStringList& menus)
 {
-    m_window->Show_Stored_Menus(date, outletId, menus);
+    m_unread += m_window->Show_Stored_Menus(date, outletId, menus, false);
+}
+
+void Menu_Window_Runs::finish()
+{
+    frmMenu::Say_Unread(m_unread);
+    m_unread.clear();
 }
 
 Period_Target* Period_Menu_Window(frmMenu* window, qint32 outletId)

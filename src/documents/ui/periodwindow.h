@@ -1,6 +1,7 @@
 #pragma once
 // The menu window as the menu for a period loads its runs into it.
 #include "documents/period.h"
+#include "menu/storage.h"
 
 class frmMenu;
 
@@ -9,10 +10,13 @@ public:
     explicit Menu_Window_Runs(frmMenu* window) : m_window(window) {}
     Composition& composition() override;
     // The run's stored menus become the window's composition on the run's date, its trees drawn.
+    // Rows a load could not read are kept for the one box of finish().
     void loadRun(const QDate& date, qint32 outletId, const QStringList& menus) override;
+    void finish() override;
 
 private:
     frmMenu* m_window;
+    QList<Menu_Unread> m_unread;
 };
 
 // A menu window for a forming of the outlet: its outlet box set to the outlet, and its

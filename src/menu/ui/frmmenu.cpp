@@ -817,6 +817,7 @@ void frmMenu::cmdClear_Click(bool bQuestion)
     Menu_Reset(Comp());
     Saved_Menu_Names = QStringList{QString()};
     m_unsaved = false;
+    m_gaps = {};
     Generate_Tree_Menu();
     trvMenu->select(trvMenu->node(1));
     Button();
@@ -1118,17 +1119,58 @@ void frmMenu::SaveAllMenuToBase()
     const qint32 outlet = Get_Real_ID(cboReal); // an outlet deleted meanwhile is said there
     if (outlet < 0)
         return;
+    const QString dayText = day.toString(QStringLiteral("dd.MM.yyyy"));
+    // A day loaded with rows left out is replaced with less only when the user says so.
+    if (!m_gaps.rows.isEmpty() && m_gaps.day == day && m_gaps.outlet == outlet) {
+        QStringList menus;
+        for (const Menu_Unread& u : std::as_const(m_gaps.rows))
+            if (const QString name = QStringLiteral("«%1»").arg(u.menu); !menus.contains(name))
+                menus << name;
+        if (MsgBox(QStringLiteral("Меню на %1 загружено не полностью: не прочитано строк: %2 (%3).\r"
+                                  "Сохранение заменит сохранённое меню составленным, и непрочитанные строки "
+                                  "будут потеряны.\rСохранить?")
+                       .arg(dayText)
+                       .arg(m_gaps.rows.size())
+                       .arg(menus.join(QStringLiteral(", "))),
+                   ym::ui::vbYesNo | ym::ui::vbExclamation | ym::ui::vbDefaultButton2,
+                   QStringLiteral("Сохранение меню")) != ym::ui::vbYes) {
+            Button();
+            return;
+        }
+    }
     bool all = true;
+    QStringList stored;
     for (int k = 1; k <= Menu_Count(Comp()); ++k) {
-        if (Menu_Has_Rows(Comp(), k))
-            all = SaveMenuToBase(day, outlet, k) && all;
-        else
+        // The tree decides which menus have dishes; dish lines without products leave no row.
+        const Node menu = trvMenu->node(Menu_Key(k));
+        if (menu && Tree::childCount(menu) > 0) {
+            if (SaveMenuToBase(day, outlet, k))
+                stored << QStringLiteral("«%1»").arg(Menu_Name(Comp(), k));
+            else
+                all = false;
+        } else {
             MsgBox(QStringLiteral("В меню: ") + Menu_Name(Comp(), k) + QStringLiteral("\rнет рецептур"),
                    ym::ui::vbInformation, kTitle);
+        }
     }
-    if (all)
+    if (all) {
         m_unsaved = false;
+        m_gaps = {};
+    }
+    if (!stored.isEmpty()) {
+        List_Days(outlet, cboMenu->currentIndex() >= 0 ? cboMenu->currentText() : QString());
+        Show_Mess(QStringLiteral("Меню на %1 сохранено: %2.").arg(dayText, stored.join(QStringLiteral(", "))));
+    } else {
+        Show_Mess(QStringLiteral("Меню на %1 не сохранено.").arg(dayText));
+    }
     Button();
+}
+
+void frmMenu::List_Days(qint32 outlet, const QString& chosen)
+{
+    cboMenu->clear();
+    cboMenu->addItems(Menu_Stored_Days(outlet));
+    cboMenu->setCurrentIndex(chosen.isEmpty() ? -1 : cboMenu->findText(chosen));
 }
 
 void frmMenu::Load_Menu_Dates()
@@ -1137,11 +1179,8 @@ void frmMenu::Load_Menu_Dates()
     Show_Mess(QStringLiteral("Загрузка дат..."));
     cboMenu->clear(); // an outlet without stored menus lists none, not another's
     if (cboReal->currentIndex() >= 0) {
-        const qint32 outlet = Get_Real_ID(cboReal);
-        if (outlet >= 0) {
-            cboMenu->addItems(Menu_Stored_Days(outlet));
-            cboMenu->setCurrentIndex(-1);
-        }
+        if (const qint32 outlet = Get_Real_ID(cboReal); outlet >= 0)
+            List_Days(outlet, QString());
     }
     Mouse_Wait(true);
     Show_Mess(QStringLiteral("Загрузка дат...OK"));
@@ -1173,8 +1212,13 @@ int frmMenu::GetIDMenuGromName(const QString& strNameMenu) const
 void frmMenu::ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName)
 {
     const int menu = GetIDMenuGromName(strName);
-    if (menu > 0)
-        Menu_Load(Comp(), menu, datDate, lngKodReal, strName);
+    if (menu <= 0)
+        return;
+    m_gaps.day = datDate;
+    m_gaps.outlet = lngKodReal;
+    Menu_Load(Comp(), menu, datDate, lngKodReal, strName, m_gaps.rows);
+    if (!m_gaps.rows.isEmpty())
+        m_unsaved = true;
 }
 
 void frmMenu::cmdReadMenu_Click()
@@ -1204,21 +1248,36 @@ Menu_Doc_Context frmMenu::Doc_Context() const
             outlet.isValid() ? outlet.toInt() : 0};
 }
 
-void frmMenu::Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names)
+QList<Menu_Unread> frmMenu::Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names, bool say)
 {
     Menu_Reset(Comp(), names);
     lProds->clear();
+    m_gaps = {day, outlet, {}};
     try {
         for (int i = 1; i <= names.size(); ++i)
-            Menu_Load(Comp(), i, day, outlet, names[i - 1]);
+            Menu_Load(Comp(), i, day, outlet, names[i - 1], m_gaps.rows);
     } catch (const ym::VbError& e) {
         MsgBox(Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
     }
-    m_unsaved = false;
+    // What was left out is not in the base's menu: the composition is not what is stored.
+    m_unsaved = !m_gaps.rows.isEmpty();
     Generate_Tree_Menu();
     tsMenu_Click();
     if (trvMenu->nodeCount() > 0)
         trvMenu->select(trvMenu->node(1));
     dtpDate->setDate(day);
     Button();
+    if (say)
+        Say_Unread(m_gaps.rows);
+    return m_gaps.rows;
+}
+
+void frmMenu::Say_Unread(const QList<Menu_Unread>& unread)
+{
+    if (unread.isEmpty())
+        return;
+    MsgBox(QStringLiteral("Не прочитаны строки сохранённого меню: %1. Они не загружены:\r").arg(unread.size()) +
+               Menu_Unread_Lines(unread, 15).join(QStringLiteral("\r")) +
+               QStringLiteral("\rПрежде чем сохранение заменит это меню, будет задан вопрос."),
+           ym::ui::vbExclamation, QStringLiteral("Загрузка меню"));
 }

@@ -8,6 +8,7 @@
 #include "core/dopbases.h"
 #include "documents/docbase.h"
 #include "menu/menutree.h"
+#include "menu/storage.h"
 #include "platform/ui/tree.h"
 
 #include <QHash>
@@ -104,14 +105,20 @@ public:
     // key, the date shown and the outlet chosen (documents/docbase.h).
     Menu_Doc_Context Doc_Context() const;
     // Replaces the composition, without asking, by the menus of those names stored for the day
-    // and outlet (the menu for a period loads its runs so); the date shown becomes day.
-    void Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names);
+    // and outlet (the menu for a period loads its runs so); the date shown becomes day. Rows
+    // that cannot be read are left out and returned; with say they are named in one box. Such a
+    // composition counts as unsaved, and a save of that day asks before it replaces the stored
+    // menus with less.
+    QList<Menu_Unread> Show_Stored_Menus(const QDate& day, qint32 outlet, const QStringList& names, bool say = true);
+    // The one box that names the rows a load left out.
+    static void Say_Unread(const QList<Menu_Unread>& unread);
     // The names of the menus stored for the day and outlet, into Saved_Menu_Names.
     void MenuReadNames(const QDate& datDate, qint32 lngKodReal);
     // The index of the menu of that name (letter case aside), or whose node caption it is (the
     // name, a blank and a bracketed total); -1 when none. The text is not changed.
     int GetIDMenuGromName(const QString& strNameMenu) const;
-    // Appends the stored menu of that name to the composition's menu of the same name.
+    // Appends the stored menu of that name to the composition's menu of the same name; rows it
+    // cannot read are left out and kept for the save's question (the caller says them).
     void ReadMenuFromBase(const QDate& datDate, qint32 lngKodReal, const QString& strName);
 
     // --- The composed-menu tree.
@@ -267,6 +274,14 @@ private:
     int m_treeSlots = 0;
     bool m_treeWhole = false;
     bool m_unsaved = false;
+    // The stored day last loaded with rows left out; none (no rows) once saved or cleared.
+    struct Load_Gaps {
+        QDate day;
+        qint32 outlet = -1;
+        QList<Menu_Unread> rows;
+    } m_gaps;
+    // Lists the outlet's stored days in cboMenu, the entry of that text chosen again ("": none).
+    void List_Days(qint32 outlet, const QString& chosen);
     bool m_realChanging = false; // the outlet's entry changed in the call now running
     int m_bulk = 0; // collections being added: one rebuild after the outermost
     Bases_Watch m_bases;

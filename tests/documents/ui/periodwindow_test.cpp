@@ -61,7 +61,7 @@ TEST_F(PeriodWindow, ThreeStoredDatesIntoOneDocument)
                                       {"B11", "Обед"},
                                       {"B13", "Суп харчо"},
                                       {"B14", "Борщ \"Домашний\" = новый"},
-                                      {"A15", "=\"3/4\""},
+                                      {"A15", "=\"3/3\""}, // loaded by collection: third of the lunch
                                       {"B16", "Вторые блюда"},
                                       {"B17", "Котлета с гарниром"},
                                       {"B18", "Ужин"},
@@ -74,6 +74,19 @@ TEST_F(PeriodWindow, ThreeStoredDatesIntoOneDocument)
     EXPECT_EQ(menu->Comp().Menu_Rations(1).colBludo()->Count(), 4);
     EXPECT_FALSE(menu->Unsaved());
     EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+}
+
+// Stored rows that cannot be read, on two dates: the rest is formed, and one box names them all.
+TEST_F(PeriodWindow, UnreadableRowsOfEveryRunInOneBox)
+{
+    calc("UPDATE Menu SET Price = 'abc' WHERE ID IN (SELECT MIN(ID) FROM Menu GROUP BY Date, NameMenu);");
+    chooseAll();
+    svod.cForm->click();
+    ASSERT_EQ(opened.size(), 1) << texts().join('|').toStdString();
+    ASSERT_EQ(texts().size(), 1) << texts().join('|').toStdString();
+    EXPECT_TRUE(texts()[0].startsWith("Не прочитаны строки сохранённого меню: 3. Они не загружены:\r05.12.2013, меню «Обед»"))
+        << texts()[0].toStdString();
+    EXPECT_TRUE(texts()[0].contains("\r04.12.2013, меню «Обед»"));
 }
 
 // A composition not saved is given up only after the menu window's question; an outlet its box

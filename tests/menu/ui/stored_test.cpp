@@ -17,6 +17,30 @@ namespace {
 
 class StoredMenus : public MenuWindow {
 protected:
+    // The status line's texts, as the window writes them.
+    struct Status : ym::ui::Feedback {
+        QStringList texts;
+        void status(const QString& text) override { texts << text; }
+        void busy(bool) override {}
+    };
+    // Rows stored for the canteen, on a day and with a condition.
+    int count(const QString& day, const QString& where = "1")
+    {
+        return ym::db::Database::open(calcPath)
+            ->scalar("SELECT count(*) FROM Menu WHERE ID_Real = 1 AND Date = ? AND (" + where + ")", {day})
+            .toInt();
+    }
+    // Product lines of the composition.
+    static int productLines()
+    {
+        int n = 0;
+        for (int m = 1; m <= Menu_List.UBound(2); ++m) {
+            const auto list = Menu_Rations(m).colBludo();
+            for (int j = 1; j <= list->Count(); ++j)
+                n += Menu_Sostav(list->Item(j)->clsProds()->ID().toInt()).Count();
+        }
+        return n;
+    }
     // Rows stored for the canteen on a day, per menu name.
     int rows(const QString& day, const QString& menu)
     {
@@ -46,7 +70,7 @@ TEST_F(StoredMenus, SavingStoresEveryMenuWithDishesAndAsksBeforeReplacing)
     add(*f, "Омлет натуральный", "bl_second", 1);
     add(*f, "Борщ с капустой и картофелем", "bl_first", 2);
     f->SaveAllMenuToBase();
-    ASSERT_EQ(dlg->boxes().size(), 1);
+    ASSERT_EQ(dlg->boxes().size(), 1) << texts().join(" | ").toStdString();
     EXPECT_EQ(dlg->last().text, "В меню: Ужин\rнет рецептур");
     EXPECT_EQ(dlg->last().icon(), ym::ui::vbInformation);
     const int omelet = rows("15.03.2026", "Завтрак"), borsch = rows("15.03.2026", "Обед");
@@ -67,9 +91,9 @@ TEST_F(StoredMenus, SavingStoresEveryMenuWithDishesAndAsksBeforeReplacing)
     EXPECT_EQ(rows("15.03.2026", "Обед"), borsch);
     EXPECT_TRUE(f->Unsaved()); // the lunch was not stored this time
 
-    // Saving leaves the list of days as it was; the outlet chosen again, the same one once the
-    // menus are cleared, lists the new day in the order of the days.
-    EXPECT_EQ(items(f->cboMenu), (QStringList{"28.11.2026", "14.12.2026", "15.12.2026", "02.01.2027"}));
+    // The day saved is listed at once, in the order of the days; the same outlet chosen again
+    // once the menus are cleared lists it so too.
+    EXPECT_EQ(items(f->cboMenu), (QStringList{"15.03.2026", "28.11.2026", "14.12.2026", "15.12.2026", "02.01.2027"}));
     f->cmdClear_Click(false);
     ASSERT_TRUE(f->cboReal->isEnabled());
     QCoreApplication::processEvents(); // the user's choice comes from the event loop
@@ -80,6 +104,123 @@ TEST_F(StoredMenus, SavingStoresEveryMenuWithDishesAndAsksBeforeReplacing)
     f->cboReal->setCurrentIndex(other);
     emit f->cboReal->activated(other);
     EXPECT_TRUE(items(f->cboMenu).isEmpty());
+}
+
+// A save says in the status line what it stored, or that it stored nothing; the day chosen in
+// the list of days stays chosen.
+TEST_F(StoredMenus, SavingSaysWhatItStoredInTheStatusLine)
+{
+    auto f = open();
+    Status status;
+    ym::ui::Feedback* before = ym::ui::setFeedback(&status);
+    f->cboMenu->setCurrentIndex(f->cboMenu->findText("14.12.2026"));
+    add(*f, "Омлет натуральный", "bl_second", 1);
+    add(*f, "Борщ с капустой и картофелем", "bl_first", 2);
+    f->SaveAllMenuToBase();
+    EXPECT_EQ(status.texts.value(status.texts.size() - 1), "Меню на 15.03.2026 сохранено: «Завтрак», «Обед».");
+    EXPECT_EQ(f->cboMenu->currentText(), "14.12.2026");
+    EXPECT_EQ(f->cboMenu->findText("15.03.2026"), 0);
+
+    dlg->queueAnswer(ym::ui::vbNo);
+    dlg->queueAnswer(ym::ui::vbNo);
+    f->SaveAllMenuToBase();
+    EXPECT_EQ(status.texts.last(), "Меню на 15.03.2026 не сохранено.");
+    ym::ui::setFeedback(before);
+}
+
+// A dish line without product lines shows in the tree: its menu is saved, as the tree has it,
+// and the dish leaves no row; a menu of such dishes alone replaces the stored one by nothing.
+TEST_F(StoredMenus, TheTreeDecidesWhatIsSaved)
+{
+    auto f = open();
+    add(*f, "Омлет натуральный", "bl_second", 1);
+    add(*f, "Чай с сахаром", "bl_drink", 1);
+    f->SaveAllMenuToBase();
+    ASSERT_GT(rows("15.03.2026", "Завтрак"), 0);
+    const int tea = count("15.03.2026", "NameBl = 'Чай с сахаром'");
+    ASSERT_GT(tea, 0);
+
+    struct Case {
+        int slot;     // the dish line whose product lines go
+        int expected; // rows of the breakfast afterwards
+    };
+    for (const Case k : {Case{1, tea}, Case{2, 0}}) {
+        SCOPED_TRACE(k.slot);
+        colBludo& products = Menu_Sostav(k.slot);
+        while (products.Count() > 0)
+            products.Remove(1);
+        f->Composition_Changed();
+        f->Generate_Tree_Menu();
+        ASSERT_EQ(keys(f->trvMenu, "blu").size(), 2); // both dishes still show
+        dlg->clear();
+        dlg->queueAnswer(ym::ui::vbYes);
+        f->SaveAllMenuToBase();
+        QStringList texts;
+        for (const auto& b : dlg->boxes())
+            texts << b.text;
+        EXPECT_EQ(texts, (QStringList{"Завтрак на 15.03.2026\r уже существует в базе.\r Удалить его?",
+                                      "В меню: Обед\rнет рецептур", "В меню: Ужин\rнет рецептур"}));
+        EXPECT_EQ(rows("15.03.2026", "Завтрак"), k.expected);
+        EXPECT_FALSE(f->Unsaved());
+    }
+}
+
+// A stored day with unreadable values: every readable row loads, the others are named in one
+// box; a save of that day asks before it replaces the stored menus with less.
+TEST_F(StoredMenus, ADamagedStoredDayLoadsWhatCanBeReadAndSaveAsksFirst)
+{
+    auto f = open();
+    const QString day = "14.12.2026";
+    const int all = count(day);
+    ASSERT_GT(all, 20);
+    ym::db::executeScript(calcPath,
+                          "UPDATE Menu SET Price = 'abc' WHERE ID_Real = 1 AND Date = '14.12.2026' AND ID % 5 = 0;"
+                          "UPDATE Menu SET Brutto = NULL WHERE ID_Real = 1 AND Date = '14.12.2026' AND ID % 7 = 0;"
+                          "UPDATE Menu SET NameBl = NULL WHERE ID_Real = 1 AND Date = '14.12.2026' AND ID % 4 = 1;",
+                          false);
+    const int readable = count(day, "ID % 5 <> 0 AND ID % 7 <> 0 AND ID % 4 <> 1");
+    load(*f, day);
+    EXPECT_EQ(productLines(), readable);
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith(QString("Не прочитаны строки сохранённого меню: %1. Они не загружены:\r14.12.2026, меню «")
+                                                .arg(all - readable)))
+        << dlg->last().text.toStdString();
+    // 15 rows named, then how many more, each on a line of its own between the two texts.
+    ASSERT_GT(all - readable, 15);
+    EXPECT_EQ(dlg->last().text.count('\r'), 1 + 15 + 1);
+    EXPECT_EQ(dlg->last().title, "Загрузка меню");
+    // No dish line without a name or merged from the rows around a left-out one.
+    for (int m = 1; m <= Menu_List.UBound(2); ++m)
+        for (const QString& line : lines(m))
+            EXPECT_FALSE(line.section(' ', 1, 1).isEmpty()) << line.toStdString();
+    EXPECT_TRUE(f->Unsaved());
+
+    // Saving that day asks first; No stores nothing.
+    const QString question = QString("Меню на 14.12.2026 загружено не полностью: не прочитано строк: %1").arg(all - readable);
+    dlg->clear();
+    dlg->queueAnswer(ym::ui::vbNo);
+    f->SaveAllMenuToBase();
+    ASSERT_EQ(dlg->boxes().size(), 1);
+    EXPECT_TRUE(dlg->last().text.startsWith(question + " («Завтрак», «Обед»).\r")) << dlg->last().text.toStdString();
+    EXPECT_EQ(dlg->last().style & ym::ui::vbDefaultButton2, ym::ui::vbDefaultButton2);
+    EXPECT_EQ(count(day), all);
+    EXPECT_TRUE(f->Unsaved());
+
+    // Yes, then Yes to each replace question: the day holds what was loaded, and is asked no more.
+    dlg->clear();
+    for (int i = 0; i < 4; ++i)
+        dlg->queueAnswer(ym::ui::vbYes);
+    f->SaveAllMenuToBase();
+    EXPECT_TRUE(dlg->boxes().first().text.startsWith(question));
+    EXPECT_EQ(count(day), readable);
+    EXPECT_FALSE(f->Unsaved());
+    dlg->clear();
+    dlg->queueAnswer(ym::ui::vbNo);
+    dlg->queueAnswer(ym::ui::vbNo);
+    dlg->queueAnswer(ym::ui::vbNo);
+    f->SaveAllMenuToBase();
+    for (const auto& b : dlg->boxes())
+        EXPECT_FALSE(b.text.startsWith("Меню на 14.12.2026 загружено")) << b.text.toStdString();
 }
 
 TEST_F(StoredMenus, LoadingGivesBackEachStoredDishLine)
