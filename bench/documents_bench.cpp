@@ -1,6 +1,7 @@
-// The costing cards of a 200-dish composition gathered into one workbook, and the menu document of
-// it, against libxlsxwriter writing the same cells and formats in the same run. Goal: at most twice
-// libxlsxwriter's time.
+// The costing cards of compositions of 10, 100 and 500 dishes gathered into one workbook, and the
+// menu document of 200 dishes, against libxlsxwriter writing the same cells and formats in the same
+// run. Goals: the menu at most twice libxlsxwriter's time; the cards at most 1.3 times it at 500,
+// and as much at 10 as at 500 (the book's growth costs no more than libxlsxwriter's).
 #include "core/excelhelp.h"
 #include "documents/cardcmds.h"
 #include "documents/menudoc.h"
@@ -23,6 +24,14 @@ constexpr int kGroups = 5;
 struct World {
     ym::bench::Doc_World folders;
     Composition comp = ym::bench::Doc_Composition(1, kDishes, kProducts);
+    std::map<int, Composition> cards; // by dishes
+    Composition& ofCards(int dishes)
+    {
+        auto it = cards.find(dishes);
+        if (it == cards.end())
+            it = cards.emplace(dishes, ym::bench::Doc_Composition(1, dishes, kProducts)).first;
+        return it->second;
+    }
 };
 
 World& world()
@@ -58,7 +67,7 @@ lxw_format* bordered(const ym::bench::Lxw& x, lxw_workbook* wb, const char* num,
     return f;
 }
 
-void writeCardsLxw(const std::string& path)
+void writeCardsLxw(const std::string& path, int dishes)
 {
     const auto& x = ym::bench::lxw();
     lxw_workbook* wb = x.newBook(path.c_str());
@@ -93,7 +102,7 @@ void writeCardsLxw(const std::string& path)
     }
     const char* headings[] = {"№", "Наименование продукта", "Норма на 100 блюд", "Цена", "Нетто на порцию", "Сумма на 100 блюд"};
     const lxw_col_t headingCols[] = {0, 1, 8, 9, 10, 11};
-    for (int d = 1; d <= kDishes; ++d) {
+    for (int d = 1; d <= dishes; ++d) {
         lxw_worksheet* ws = x.addSheet(wb, nullptr);
         x.setColumn(ws, 0, 0, 5, nullptr);
         x.setColumn(ws, 1, 1, 32, nullptr);
@@ -201,19 +210,21 @@ void writeMenuLxw(const std::string& path)
 void BM_CardsInOneBook(benchmark::State& state)
 {
     World& w = world();
+    Composition& c = w.ofCards(int(state.range(0)));
     w.folders.run(state, [&] {
         QString noFolder;
-        Calc_Prev_All(Menu_Doc_Context{w.comp, QString(), QDateTime(QDate(2026, 3, 20), QTime()), 0}, true, noFolder);
+        Calc_Prev_All(Menu_Doc_Context{c, QString(), QDateTime(QDate(2026, 3, 20), QTime()), 0}, true, noFolder);
     });
-    state.counters["cards"] = kDishes;
+    state.counters["cards"] = double(state.range(0));
 }
-BENCHMARK(BM_CardsInOneBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsInOneBook)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_CardsInOneBookLxw(benchmark::State& state)
 {
-    ym::bench::Run_Lxw(state, [] { writeCardsLxw(lxwPath("cards.xlsx")); });
+    const int dishes = int(state.range(0));
+    ym::bench::Run_Lxw(state, [dishes] { writeCardsLxw(lxwPath("cards.xlsx"), dishes); });
 }
-BENCHMARK(BM_CardsInOneBookLxw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsInOneBookLxw)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_Menu(benchmark::State& state)
 {
@@ -239,9 +250,18 @@ int main(int argc, char** argv)
     world();
     ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("medians of the repetitions; the costing cards of %d dishes in one book, and their menu:\n", kDishes);
-    reporter.ratio("BM_CardsInOneBook", "BM_CardsInOneBookLxw", 2);
+    std::printf("medians of the repetitions; the costing cards of 10, 100 and 500 dishes in one book, and the menu "
+                "of %d dishes:\n", kDishes);
+    for (const char* n : {"/10", "/100", "/500"})
+        reporter.ratio(std::string("BM_CardsInOneBook") + n, std::string("BM_CardsInOneBookLxw") + n,
+                       std::string(n) == "/500" ? 1.3 : 0);
     reporter.ratio("BM_Menu", "BM_MenuLxw", 2);
+    // Flat: the cards' ratio at 500 against that at 10.
+    const auto t = [&](const std::string& k) { return reporter.times.count(k) ? reporter.times[k] : 0.0; };
+    if (t("BM_CardsInOneBook/10") > 0 && t("BM_CardsInOneBookLxw/500") > 0)
+        std::printf("cards: the ratio at 500 against the ratio at 10 = %.2f\n",
+                    t("BM_CardsInOneBook/500") / t("BM_CardsInOneBookLxw/500") /
+                        (t("BM_CardsInOneBook/10") / t("BM_CardsInOneBookLxw/10")));
     benchmark::Shutdown();
     return 0;
 }

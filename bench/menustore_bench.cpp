@@ -1,6 +1,7 @@
 // Saving a composition of 5 menus x 100 dishes x 15 products into the stored-menu table of a
 // large costing base (a year of menus in it) and loading it back, against the bare SQLite
-// inserts and selects of the same rows in one transaction; 10 menus for linearity. The base
+// statements on the same rows through the same index (the day's key), the save committing once a
+// menu as the program does and the load reading a menu at a time; 10 menus for linearity. The base
 // lies on disk. Runs nine interleaved repetitions by default and prints the medians and ratios.
 #include "core/dbconn.h"
 #include "core/globals.h"
@@ -77,22 +78,36 @@ void BM_Save(benchmark::State& state)
             Menu_Store(c, m, kDay, kOutlet);
 }
 
-// The same rows replaced in one transaction through one prepared statement.
+// The stored menu's rows as the program finds them: through the key index of the day, the
+// outlet's index kept out ("+ID_Real"), as the program's look-up does.
+const ym::db::KeyMatch kDayKey = ym::db::keyMatch(QStringLiteral("Date"), kDayText);
+const QByteArray kWhere = (QStringLiteral(" WHERE ") + kDayKey.sql + QStringLiteral(" AND +ID_Real = ? AND NameMenu = ?")).toUtf8();
+
+// Binds the day's key, the outlet and the menu's name to the statement's first parameters.
+void bindKey(sqlite3_stmt* s, const QString& name)
+{
+    int i = 0;
+    for (const QVariant& v : kDayKey.params)
+        bindText(s, ++i, v.toString());
+    sqlite3_bind_int(s, ++i, kOutlet);
+    bindText(s, ++i, name);
+}
+
+// The same rows replaced through one prepared statement, one transaction a menu as the
+// program's save commits each menu.
 void BM_BareSave(benchmark::State& state)
 {
     Composition& c = composition(int(state.range(0)));
-    sqlite3_stmt* del = prepare("DELETE FROM Menu WHERE ID_Real = ? AND Date = ? AND NameMenu = ?");
+    sqlite3_stmt* del = prepare(QByteArray("DELETE FROM Menu" + kWhere).constData());
     sqlite3_stmt* ins = prepare(
         "INSERT INTO Menu (KodProd, Out, \"Кол_порц\", sOut, NameBl, \"Хим_состав\", Kol, Price, \"Дата_Утв\","
         " \"Дата_Сост\", Brutto, Netto, SN, FN, BaseName, Date, ID_Real, Code_Dish, NameMenu, \"Реестр_Код\","
         " \"Код_Карты\", \"Код_Калькуляции\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (auto _ : state) {
-        exec("BEGIN");
         for (int m = 1; m <= Menu_Count(c); ++m) {
+            exec("BEGIN IMMEDIATE");
             const QString name = Menu_Name(c, m);
-            sqlite3_bind_int(del, 1, kOutlet);
-            bindText(del, 2, kDayText);
-            bindText(del, 3, name);
+            bindKey(del, name);
             sqlite3_step(del);
             sqlite3_reset(del);
             const auto dishes = c.Menu_Rations(m).colBludo();
@@ -127,8 +142,8 @@ void BM_BareSave(benchmark::State& state)
                     sqlite3_reset(ins);
                 }
             }
+            exec("COMMIT");
         }
-        exec("COMMIT");
     }
     sqlite3_finalize(del);
     sqlite3_finalize(ins);
@@ -154,22 +169,20 @@ void BM_Load(benchmark::State& state)
         state.SkipWithError("not every dish line came back");
 }
 
-// The same rows read in one transaction, every field into values of the program's types.
+// The same rows read a menu at a time as the program reads them, every field into values of the
+// program's types.
 void BM_BareLoad(benchmark::State& state)
 {
     const int menus = int(state.range(0));
     Composition& c = composition(menus);
     for (int m = 1; m <= menus; ++m)
         Menu_Store(c, m, kDay, kOutlet);
-    sqlite3_stmt* sel = prepare("SELECT * FROM Menu WHERE ID_Real = ? AND Date = ? AND NameMenu = ? ORDER BY ID");
+    sqlite3_stmt* sel = prepare(QByteArray("SELECT * FROM Menu" + kWhere + " ORDER BY ID").constData());
     std::vector<QVariant> row;
     for (auto _ : state) {
-        exec("BEGIN");
         size_t rows = 0;
         for (int m = 1; m <= menus; ++m) {
-            sqlite3_bind_int(sel, 1, kOutlet);
-            bindText(sel, 2, kDayText);
-            bindText(sel, 3, Menu_Name(c, m));
+            bindKey(sel, Menu_Name(c, m));
             while (sqlite3_step(sel) == SQLITE_ROW) {
                 row.clear();
                 for (int i = 0; i < sqlite3_column_count(sel); ++i) {
@@ -187,7 +200,6 @@ void BM_BareLoad(benchmark::State& state)
             }
             sqlite3_reset(sel);
         }
-        exec("COMMIT");
         benchmark::DoNotOptimize(rows);
     }
     sqlite3_finalize(sel);

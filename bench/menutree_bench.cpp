@@ -1,5 +1,6 @@
 // The composed-menu tree rebuilt from a composition of 5 menus x 100 dishes x 15 products (and
-// of 10 menus, for linearity), against filling a bare QTreeWidget with the same nodes and texts.
+// of 10 menus, for linearity), against filling a bare QTreeWidget with the same nodes and texts,
+// the items built apart and the roots added at the end as the program's tree adds them.
 // Runs nine interleaved repetitions by default and prints the medians and their ratios.
 #include "core/globals.h"
 #include "gen/composition.h"
@@ -122,14 +123,16 @@ int main(int argc, char** argv)
     ym::bench::RatioReporter medians;
     benchmark::RunSpecifiedBenchmarks(&medians);
     const auto ratio = [&](const char* a, const char* b, double limit) { medians.ratio(a, b, limit); };
-    std::printf("\nmedians; the bare fill adds each item to the tree in turn, the detached one builds the "
-                "items apart and adds the roots at the end (as the program's tree does)\n");
-    ratio("BM_Generate/5", "BM_BareTree/5", 2);
-    ratio("BM_Generate/10", "BM_BareTree/10", 2);
+    // The program builds the items apart and adds the roots at the end: the detached bare fill
+    // does the same work; the fill item by item into the tree is slower and only shown.
+    std::printf("\nmedians; against the detached bare fill (the items built apart, the roots added at the end, "
+                "as the program's tree does), and the fill item by item into the tree for reading\n");
+    ratio("BM_Generate/5", "BM_BareDetached/5", 2);
+    ratio("BM_Generate/10", "BM_BareDetached/10", 2);
     ratio("BM_Generate/10", "BM_Generate/5", 2.2);
-    ratio("BM_Generate/5", "BM_BareDetached/5", 0);
-    ratio("BM_Generate/10", "BM_BareDetached/10", 0);
     ratio("BM_Part_Build/5", "BM_BareDetached/5", 0);
+    ratio("BM_Generate/5", "BM_BareTree/5", 0);
+    ratio("BM_Generate/10", "BM_BareTree/10", 0);
     benchmark::Shutdown();
     g_world->window.reset();
     delete g_world;

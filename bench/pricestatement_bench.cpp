@@ -1,13 +1,17 @@
-// The price statement of a generated base of 20,000 products (each with a price row) and 10
-// outlets (20,000 outlet rules), bases on disk, against the same work done bare in the same run:
-// the three queries through SQLite's C interface and the same cells (values, texts, formulas,
-// column formats) written by libxlsxwriter. The goal: at most twice the bare time.
+// The price statement of a generated base of 200,000 products (each with a price row) and 10
+// outlets (a rule for a tenth of the products each), bases on disk, against the same work done
+// bare in the same run: the three queries through SQLite's C interface and the same cells
+// (values, texts, formulas, column formats) written by libxlsxwriter. The peak memory of each is
+// measured in a child process of its own, three times each in turn. Goals: at most 1.3 times the
+// bare time and 1.3 times its memory.
+//   pricestatement_bench [--products=N] [benchmark options]
 #include "core/dbconn.h"
 #include "core/excelhelp.h"
 #include "core/globals.h"
 #include "core/startup.h"
 #include "gen/largebases.h"
 #include "gen/medians.h"
+#include "gen/peak.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/excel/excel.h"
@@ -22,7 +26,10 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +43,7 @@ struct World {
     QString out; // where the statement is written
 };
 World* g_world = nullptr;
+int g_products = 200000;
 
 void setup()
 {
@@ -45,6 +53,7 @@ void setup()
     ym::settings::setStoreFile(w->dir.filePath(QStringLiteral("settings.conf")));
     w->dialogs = std::make_unique<ym::ui::ScriptedDialogs>();
     ym::bench::LargeBaseSizes sizes;
+    sizes.products = g_products;
     sizes.dishes = 10;
     sizes.menuRows = 10;
     w->files = ym::bench::writeLargeBases(w->dir.filePath(QStringLiteral("DB")), sizes);
@@ -219,23 +228,36 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--products=", 11) == 0)
+            g_products = std::atoi(argv[i] + 11);
     ym::bench::initializeRepeated(argc, argv);
-    try {
-        setup();
-    } catch (const ym::VbError& e) {
-        std::fprintf(stderr, "pricestatement_bench: %s\n", qPrintable(e.description()));
+    if (!ym::bench::setUp("pricestatement_bench", setup))
         return 1;
+    std::printf("bases in %s: %d products with a price row each, 10 outlets with rules for a tenth of them\n",
+                qPrintable(g_world->dir.path()), g_products);
+    // Memory first, from a fresh heap.
+    std::vector<double> memory;
+    long ours = -1, theirs = -1;
+    const std::string bareMem = g_world->dir.filePath(QStringLiteral("bare-mem.xlsx")).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        ours = ym::bench::peakKb([] { Show_All_Prod_White_Price(); });
+        theirs = ym::bench::peakKb([&] { bare(bareMem); });
+        if (ours > 0 && theirs > 0)
+            memory.push_back(double(ours) / double(theirs));
+        QDir(g_world->out).removeRecursively();
     }
-    std::printf("bases in %s: 20000 products with a price row each, 10 outlets, 20000 outlet rules\n",
-                qPrintable(g_world->dir.path()));
+    std::sort(memory.begin(), memory.end());
     benchmark::RegisterBenchmark("BM_Statement", BM_Statement)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Bare", BM_Bare)->Unit(benchmark::kMillisecond);
     ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times["BM_Statement"], bare = reporter.times["BM_Bare"];
-    if (ours > 0 && bare > 0)
-        std::printf("\nmedians: statement %.1f ms, bare SQLite + libxlsxwriter %.1f ms, ratio %.2f (budget 2.00)\n",
-                    ours, bare, ours / bare);
+    std::printf("\nmedians: the statement against bare SQLite + libxlsxwriter\n");
+    reporter.ratio("BM_Statement", "BM_Bare", 1.3);
+    std::printf("peak memory (last of three): statement %ld KiB, bare %ld KiB\n", ours, theirs);
+    if (!memory.empty())
+        std::printf("memory ratio min/median/max %.2f/%.2f/%.2f (at most 1.3: %s)\n", memory.front(),
+                    memory[memory.size() / 2], memory.back(), memory[memory.size() / 2] <= 1.3 ? "met" : "NOT MET");
     benchmark::Shutdown();
     delete g_world;
     return 0;

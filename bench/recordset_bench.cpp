@@ -1,7 +1,7 @@
 // Opening a recordset over 20,000 rows and reading three fields of every row through the
-// connection layer, against the same query stepped with sqlite3 directly and its three values read
-// into plain C++ values (the main figure, budget 2), and against that stepping with every value
-// made into the QVariant the program works with (a second figure). Also the rows copied out by
+// connection layer, against the same query stepped with sqlite3 directly with every value made
+// into the QVariant the program works with (the same work: the main figure, budget 1.2), and
+// against that stepping reading plain C++ values (the floor, a second figure). Also the rows copied out by
 // Database::query against the same QVariant stepping, and a thousand one-row opens by key against
 // one statement reset and stepped for each key. Runs nine interleaved repetitions by default and
 // prints the medians and their ratios.
@@ -221,20 +221,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&n, args.data());
     ym::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double direct = reporter.times["Direct"], converted = reporter.times["DirectQVariant"],
-                 layer = reporter.times["Layer"], query = reporter.times["Query"],
-                 byKey = reporter.times["DirectByKey"], layerByKey = reporter.times["LayerByKey"];
-    if (direct > 0 && layer > 0)
-        std::printf("sqlite3 directly: %.3f ms, recordset layer: %.3f ms, ratio %.2f (budget 2.00)\n", direct, layer,
-                    layer / direct);
-    if (converted > 0 && layer > 0)
-        std::printf("sqlite3 with QVariant values: %.3f ms, ratio of the layer to it %.2f\n", converted,
-                    layer / converted);
-    if (converted > 0 && query > 0)
-        std::printf("Database::query: %.3f ms, ratio to sqlite3 with QVariant values %.2f\n", query, query / converted);
-    if (byKey > 0 && layerByKey > 0)
-        std::printf("%d opens by key: sqlite3 with one statement %.3f ms, recordset layer %.3f ms, ratio %.2f\n", kKeys,
-                    byKey, layerByKey, layerByKey / byKey);
+    // The layer hands out QVariant values: the same stepping making them is the side of the
+    // same work (budget 1.2); the raw values are the floor.
+    std::printf("\nmedians: the recordset layer against sqlite3 stepping that makes the same QVariant values, "
+                "against raw stepping, the copied rows, and %d opens by key against one statement:\n",
+                kKeys);
+    reporter.ratio("Layer", "DirectQVariant", 1.2);
+    reporter.ratio("Layer", "Direct", 0);
+    reporter.ratio("Query", "DirectQVariant", 0);
+    reporter.ratio("LayerByKey", "DirectByKey", 0);
     benchmark::Shutdown();
     return 0;
 }

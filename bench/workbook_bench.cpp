@@ -1,15 +1,17 @@
 // Writing a sheet of 100,000 cells (numbers and texts, a few formats) and saving it: our workbook
 // layer against libxlsxwriter doing the same in the same run. Times come from Google Benchmark;
-// the peak memory of each is measured in a child process of its own. The goal: at most twice
-// libxlsxwriter's time and three times its peak memory.
+// the peak memory of each is measured in a child process of its own, five times each in turn. The
+// goal: at most twice libxlsxwriter's time and 1.5 times its peak memory.
 //
 // Second, a purchase order grown one inserted row at a time, as the document does, for 110, 1,100
 // and 11,000 product rows, against libxlsxwriter writing the same finished sheet row by row. The
 // goal: linear growth, 11,000 rows at most 12 times the time of 1,100.
 #include "gen/lxw.h"
+#include "gen/peak.h"
 #include "platform/excel/excel.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -276,50 +278,6 @@ void BM_OrderRowsLibxlsxwriter(benchmark::State& state)
 }
 BENCHMARK(BM_OrderRowsLibxlsxwriter)->Arg(110)->Arg(1100)->Arg(11000)->Unit(benchmark::kMillisecond);
 
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    long v = -1;
-    while (in >> k) {
-        if (k == key) {
-            in >> v;
-            return v;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
-// Peak memory of the work above the process's size before it, in a child process; -1 unknown.
-long peakKb(const std::function<void()>& work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        long result = -1;
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5" << std::flush; // resets the high-water mark
-        if (reset.good()) {
-            const long base = statusKb("VmRSS:");
-            work();
-            result = statusKb("VmHWM:") - base;
-        }
-        (void)!write(fds[1], &result, sizeof result);
-        _exit(0);
-    }
-    close(fds[1]);
-    long result = -1;
-    if (read(fds[0], &result, sizeof result) != sizeof result)
-        result = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return result;
-}
-
 // Keeps the median time of every benchmark ("BM_OrderRows/1100"), or its time when it ran once.
 class Collect : public benchmark::ConsoleReporter {
 public:
@@ -356,16 +314,25 @@ int main(int argc, char** argv)
     // Memory first, from a fresh heap: memory the timed runs freed would hide a child's growth.
     tmpDir();
     lxw();
-    const long ours = peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
-    const long theirs = lxw().ok ? peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
+    std::vector<double> memoryRatios;
+    long ours = -1, theirs = -1;
+    for (int i = 0; i < 5; ++i) {
+        ours = ym::bench::peakKb([] { writeOurs(tmpDir() + "/ours-mem.xlsx"); });
+        theirs = lxw().ok ? ym::bench::peakKb([] { writeLxw((tmpDir() + "/lxw-mem.xlsx").toStdString()); }) : -1;
+        if (ours > 0 && theirs > 0)
+            memoryRatios.push_back(double(ours) / double(theirs));
+    }
+    std::sort(memoryRatios.begin(), memoryRatios.end());
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("peak memory: our layer %ld KiB, libxlsxwriter %ld KiB\n", ours, theirs);
+    std::printf("peak memory (last of five): our layer %ld KiB, libxlsxwriter %ld KiB\n", ours, theirs);
     const double t1 = reporter.ms["BM_OurLayer"], t2 = reporter.ms["BM_Libxlsxwriter"];
     if (t1 > 0 && t2 > 0)
         std::printf("time: our layer %.1f ms, libxlsxwriter %.1f ms, ratio %.2f (goal <= 2)\n", t1, t2, t1 / t2);
-    if (ours > 0 && theirs > 0)
-        std::printf("memory ratio %.2f (goal <= 3)\n", double(ours) / double(theirs));
+    if (!memoryRatios.empty())
+        std::printf("memory ratio min/median/max %.2f/%.2f/%.2f (goal <= 1.5: %s)\n", memoryRatios.front(),
+                    memoryRatios[memoryRatios.size() / 2], memoryRatios.back(),
+                    memoryRatios[memoryRatios.size() / 2] <= 1.5 ? "met" : "NOT MET");
     const double o1 = reporter.ms["BM_OrderRows/110"], o2 = reporter.ms["BM_OrderRows/1100"],
                  o3 = reporter.ms["BM_OrderRows/11000"], l3 = reporter.ms["BM_OrderRowsLibxlsxwriter/11000"];
     if (o1 > 0 && o2 > 0)

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/startup.h"
 
+#include "platform/settings/settings.h"
 #include "platform/values/values.h"
 
 #include <QDate>
@@ -365,6 +366,14 @@ void connectLargeBases(const QString& folder)
         ConnectSet(QStringLiteral("db011.MDB"), Tb_Prod, true) != 2 ||
         ConnectSet(QStringLiteral("bl_base.mdb"), Tb_BlBases, true) != 3)
         ym::raise(3001, QStringLiteral("the large bases did not connect"));
+}
+
+std::unique_ptr<ym::ui::ScriptedDialogs> benchFolder(const QTemporaryDir& dir)
+{
+    if (!dir.isValid())
+        ym::raise(75, QStringLiteral("no temporary folder"));
+    ym::settings::setStoreFile(dir.filePath(QStringLiteral("settings.conf")));
+    return std::make_unique<ym::ui::ScriptedDialogs>();
 }
 
 } // namespace ym::bench

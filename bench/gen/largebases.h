@@ -1,6 +1,10 @@
 #pragma once
 // Large costing, product and recipe bases with the demo schema, for the benchmarks.
+#include "platform/dialogs/dialogs.h"
+
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace ym::bench {
 
@@ -29,5 +33,9 @@ LargeBaseFiles writeLargeBases(const QString& folder, const LargeBaseSizes& size
 // Points the program at folder (its bases in folder/DB) with the default settings and connects
 // the three bases as 1, 2 and 3. Throws VbError when one does not connect.
 void connectLargeBases(const QString& folder);
+
+// Readies a run's temporary folder: checked, the settings store in a file of its own there; the
+// boxes scripted. Throws VbError when the folder could not be made.
+std::unique_ptr<ym::ui::ScriptedDialogs> benchFolder(const QTemporaryDir& dir);
 
 } // namespace ym::bench

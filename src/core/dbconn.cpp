@@ -313,10 +313,15 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
         ym::raise(ym::errSubscript, QString::fromUtf8(kNoConnection));
     const QString path = Base_File_Path(file);
     const QString actual = Base_Existing_File(path);
-    // Both open before anything changes.
-    std::shared_ptr<Database> db = Database::open(actual.isEmpty() ? path : actual);
-    std::shared_ptr<Recordset> rs = Recordset::open(db, source);
+    const QString opened = actual.isEmpty() ? path : actual;
     Conn_Obj& c = g_obj[number - 1];
+    // The same file still open and sound is kept, with its prepared statements: the recipe
+    // tree points connection 3 at a dish's base at every dish added.
+    const bool kept = c.db && c.leader == 0 && !c.fault && g_table[number - 1].Path == path &&
+                      c.db->path() == opened && c.db->sameFile(opened);
+    // Both open before anything changes.
+    std::shared_ptr<Database> db = kept ? c.db : Database::open(opened);
+    std::shared_ptr<Recordset> rs = Recordset::open(db, source);
     tableChanged();
     g_table[number - 1].Path = path;
     if (g_table[number - 1].Number.isEmpty())

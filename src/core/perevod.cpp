@@ -114,6 +114,11 @@ void Load_Perevod()
     Perevod_Loaded = true;
 }
 
+QList<QPair<QString, QString>> Perevod_Section()
+{
+    return sectionValues();
+}
+
 void Reset_Perevod()
 {
     Perevod_Rules.clear();

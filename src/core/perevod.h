@@ -22,6 +22,8 @@ extern bool Perevod_Loaded;
 void Load_Perevod();
 // Forgets the loaded copy (tests, or a restart of the store).
 void Reset_Perevod();
+// The section's values as the store holds them now.
+QList<QPair<QString, QString>> Perevod_Section();
 
 // While one lives, whether the section still holds rules is read from the settings once, not
 // at every test of a product: for a loop over many lines during which the settings cannot

@@ -69,51 +69,60 @@ QString Menu_Product_Text(const QString& name, double cost, const QString& amoun
     return name % kThree % ym::formatNumber(cost, 3) % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
 }
 
-Menu_Tree Menu_Tree_Build(Composition& c)
-{
+namespace {
+
+// One build: the settings it reads once, and the tree it fills.
+struct Build {
+    Build(Composition& comp, Menu_Tree& t)
+        : c(comp), tree(t), totals(Opt_On(opt::bShowPriceMenu)), roundYield(Opt_On(opt::bOutInMenu)),
+          last(comp.Menu_Sostav.UBound())
+    {
+    }
+    Composition& c;
+    Menu_Tree& tree;
     // One pass that changes no setting: the VAT and the piece rules are read once.
     const Price_Session prices;
     const Perevod_Session pieces;
-    Menu_Tree tree;
-    QVector<Menu_Tree_Node>& nodes = tree.nodes;
-    const bool totals = Opt_On(opt::bShowPriceMenu);
-    const bool roundYield = Opt_On(opt::bOutInMenu);
-    const int last = c.Menu_Sostav.UBound();
-    qsizetype expected = Menu_Count(c);
-    for (int n = 1; n <= last; ++n)
-        expected += 2 + c.Menu_Sostav(n).Count(); // a dish, its lines and at most one group
-    nodes.reserve(expected);
-    for (int i = 1; i <= Menu_Count(c); ++i) {
-        const int menuNode = int(nodes.size());
-        const QString name = Menu_Name(c, i);
-        nodes.append({Menu_Key(i), name, Img_Page, -1});
+    const bool totals;
+    const bool roundYield;
+    const int last;
+
+    QString caption(const Menu_Branch& b) const
+    {
+        return totals ? b.name + QStringLiteral(" [") + ym::formatNumber(b.total, 2) + QLatin1Char(']') : b.name;
+    }
+
+    // The dish lines of menu after the branch's, under the menu's node and its groups' nodes
+    // (indexes in tree.nodes, one per group of the branch).
+    void dishes(int i, Menu_Branch& b, int menuNode, QVector<int>& groupNodes)
+    {
+        QVector<Menu_Tree_Node>& nodes = tree.nodes;
         const QString menu = Key_Four(i);
-        // Groups of this menu: names and node indexes, in the order of their first dish.
-        QStringList groups;
-        QVector<int> groupNodes;
-        QString group; // a dish line without product lines joins the group of the one before
-        double total = 0;
         const auto list = c.Menu_Rations(i).colBludo();
-        for (int j = 1; j <= list->Count(); ++j) {
+        for (int j = b.dishes + 1; j <= list->Count(); ++j) {
+            b.dishes = j;
             try {
                 const clsProds& dish = *list->Item(j)->clsProds();
+                b.lastId = dish.ID();
                 const int n = Menu_Line_ID(dish);
                 colBludo& lines = c.Menu_Sostav(n);
                 if (lines.Count() > 0)
-                    group = lines.Item(1)->clsProds()->ID();
+                    b.group = lines.Item(1)->clsProds()->ID();
+                else
+                    ++b.empty;
                 const double price = salePrice(c, n, dish.SV());
                 const QString yield = roundYield ? ym::formatNumber(Summ_Out(dish.out()), 0) : dish.out();
                 const QString text = Menu_Dish_Text(dish.FullName(), price, yield);
-                qsizetype g = groups.indexOf(group);
+                qsizetype g = b.groups.indexOf(b.group);
                 if (g < 0) {
-                    g = groups.size();
-                    groups.append(group);
+                    g = b.groups.size();
+                    b.groups.append(b.group);
                     groupNodes.append(int(nodes.size()));
-                    nodes.append({QLatin1String("smn") % menu % Key_Four(int(g) + 1), group, Img_Group, menuNode});
+                    nodes.append({QLatin1String("smn") % menu % Key_Four(int(g) + 1), b.group, Img_Group, menuNode});
                 }
                 double rounded = 0;
                 ym::parseNumber(ym::formatNumber(price, 2), rounded);
-                total += rounded;
+                b.total += rounded;
                 const int dishNode = int(nodes.size());
                 const QString dishKey = QLatin1String("blu") % menu % Key_Four(n);
                 nodes.append({dishKey, text, Img_Dish, groupNodes[g]});
@@ -137,8 +146,62 @@ Menu_Tree Menu_Tree_Build(Composition& c)
                 // This dish line is left out; the rest of the tree is built.
             }
         }
-        if (totals)
-            nodes[menuNode].text += QStringLiteral(" [") + ym::formatNumber(total, 2) + QLatin1Char(']');
+    }
+};
+
+} // namespace
+
+Menu_Tree Menu_Tree_Build(Composition& c)
+{
+    Menu_Tree tree;
+    tree.inputs = Menu_Tree_Inputs();
+    Build build(c, tree);
+    QVector<Menu_Tree_Node>& nodes = tree.nodes;
+    qsizetype expected = Menu_Count(c);
+    for (int n = 1; n <= build.last; ++n)
+        expected += 2 + c.Menu_Sostav(n).Count(); // a dish, its lines and at most one group
+    nodes.reserve(expected);
+    for (int i = 1; i <= Menu_Count(c); ++i) {
+        const int menuNode = int(nodes.size());
+        Menu_Branch b;
+        b.name = Menu_Name(c, i);
+        nodes.append({Menu_Key(i), b.name, Img_Page, -1});
+        QVector<int> groupNodes;
+        build.dishes(i, b, menuNode, groupNodes);
+        nodes[menuNode].text = build.caption(b);
+        tree.branches.append(b);
     }
     return tree;
+}
+
+Menu_Tree Menu_Tree_Append(Composition& c, int menu, Menu_Branch& branch)
+{
+    Menu_Tree tree;
+    Build build(c, tree);
+    const QString four = Key_Four(menu);
+    tree.nodes.append({Menu_Key(menu), branch.name, Img_Page, -1});
+    QVector<int> groupNodes;
+    for (int g = 0; g < branch.groups.size(); ++g) {
+        groupNodes.append(int(tree.nodes.size()));
+        tree.nodes.append({QLatin1String("smn") % four % Key_Four(g + 1), branch.groups[g], Img_Group, 0});
+    }
+    build.dishes(menu, branch, 0, groupNodes);
+    tree.nodes[0].text = build.caption(branch);
+    return tree;
+}
+
+QString Menu_Tree_Inputs()
+{
+    QString s = QString::number(int(Opt_On(opt::bShowPriceMenu))) % QLatin1Char(';') %
+                QString::number(int(Opt_On(opt::bOutInMenu))) % QLatin1Char(';') %
+                QString::number(Vat_Percent(), 'g', 17);
+    // The rules in force: the store's while it holds any, from the copy loaded.
+    const auto add = [&s](const QList<QPair<QString, QString>>& rules) {
+        for (const auto& [code, rule] : rules)
+            s += QLatin1Char(';') % code % QLatin1Char('=') % rule;
+    };
+    add(Perevod_Section());
+    add(Perevod_Rules);
+    s += QLatin1Char(';') % QString::number(int(Perevod_Loaded));
+    return s;
 }

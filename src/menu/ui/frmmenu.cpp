@@ -347,6 +347,7 @@ bool frmMenu::Unsaved() const
 void frmMenu::Composition_Changed()
 {
     m_unsaved = true;
+    m_treeWhole = false; // until the tree is rebuilt, an append cannot tell what else changed
 }
 
 bool frmMenu::Confirm_Replace()
@@ -587,6 +588,7 @@ bool frmMenu::Find_Sibling(bool down)
 
 void frmMenu::Prepare_Tree_Menu()
 {
+    m_treeWhole = false;
     trvMenu->clear();
     for (int i = 1; i <= Menu_Count(Comp()); ++i)
         trvMenu->addRoot(Menu_Key(i), Menu_Name(Comp(), i));
@@ -600,9 +602,11 @@ void frmMenu::Generate_Tree_Menu()
     Regenerating = true;
     trvMenu->setUpdatesEnabled(false);
     trvMenu->clear();
+    m_treeWhole = false;
     Menu_Tree t;
     try {
         t = Menu_Tree_Build(Comp());
+        m_treeWhole = true;
     } catch (const ym::VbError&) {
         // The rebuild shows what it has: the tree stays empty.
     }
@@ -618,8 +622,13 @@ void frmMenu::Generate_Tree_Menu()
         } catch (const ym::VbError&) {
             // A node that cannot be added is missing, with its children.
         }
+        if (!made[i])
+            m_treeWhole = false;
     }
     trvMenu->endBatch();
+    m_branches = t.branches;
+    m_treeInputs = t.inputs;
+    m_treeSlots = Comp().Menu_Sostav.UBound();
     LastDishNode = t.lastDishKey;
     Regenerating = false;
     // The branches the user opened open again; the others stay as made, collapsed.
@@ -629,6 +638,95 @@ void frmMenu::Generate_Tree_Menu()
             Tree::setExpanded(n, true);
     }
     trvMenu->setUpdatesEnabled(true);
+}
+
+void frmMenu::Tree_Menu_Appended(int menu)
+{
+    if (!appendBranch(menu))
+        Generate_Tree_Menu();
+}
+
+bool frmMenu::appendBranch(int menu)
+{
+    Composition& c = Comp();
+    const int menus = Menu_Count(c);
+    if (!m_treeWhole || menu < 1 || menu > menus || menus != m_branches.size() ||
+        c.Menu_Sostav.UBound() < m_treeSlots || Menu_Tree_Inputs() != m_treeInputs)
+        return false;
+    // The other menus as built, this one grown by dish lines in new slots alone; a dish line
+    // without product lines is reported at every rebuild, so its tree is rebuilt.
+    Node menuNode = trvMenu->node(Menu_Key(menu));
+    Node next = menu < menus ? trvMenu->node(Menu_Key(menu + 1)) : nullptr;
+    if (!menuNode || (menu < menus && !next))
+        return false;
+    int shown = 0;
+    for (const Menu_Branch& b : std::as_const(m_branches))
+        shown += b.dishes;
+    try {
+        for (int i = 1; i <= menus; ++i) {
+            const Menu_Branch& b = m_branches[i - 1];
+            const auto list = c.Menu_Rations(i).colBludo();
+            const int count = list->Count();
+            if (b.empty > 0 || b.name != Menu_Name(c, i) || (i == menu ? count < b.dishes : count != b.dishes) ||
+                (b.dishes > 0 && list->Item(b.dishes)->clsProds()->ID() != b.lastId))
+                return false;
+            // New slots: past the last, or the first of an empty composition, which the first
+            // dish takes.
+            for (int j = b.dishes + 1; i == menu && j <= count; ++j)
+                if (const int id = Menu_Line_ID(*list->Item(j)->clsProds());
+                    id <= m_treeSlots && !(shown == 0 && id == 1 && m_treeSlots == 1))
+                    return false;
+        }
+    } catch (const ym::VbError&) {
+        return false;
+    }
+    Menu_Branch b = m_branches[menu - 1];
+    Menu_Tree t;
+    try {
+        t = Menu_Tree_Append(c, menu, b);
+    } catch (const ym::VbError&) {
+        return false;
+    }
+    Regenerating = true;
+    trvMenu->setUpdatesEnabled(false);
+    trvMenu->beginBatch(int(t.nodes.size()));
+    trvMenu->placeBefore(next);
+    // The menu's node and its groups are there; the rest is new, added where a rebuild adds it.
+    QVector<Node> made(t.nodes.size(), nullptr);
+    QVector<Node> grown;
+    for (int i = 0; i < t.nodes.size(); ++i) {
+        const Menu_Tree_Node& n = t.nodes[i];
+        if (Node there = trvMenu->node(n.key)) {
+            made[i] = there;
+            if (Tree::text(there) != n.text)
+                Tree::setText(there, n.text);
+            grown.append(there);
+            continue;
+        }
+        try {
+            if (n.parent >= 0 && made[n.parent]) {
+                made[i] = trvMenu->addChild(made[n.parent], n.key, n.text, n.image);
+                if (t.nodes[n.parent].parent < 0 || Key_Is_Blu(n.key))
+                    grown.append(made[i]);
+            }
+        } catch (const ym::VbError&) {
+            // A node that cannot be added is missing, with its children.
+        }
+        if (!made[i])
+            m_treeWhole = false;
+    }
+    trvMenu->endBatch();
+    m_branches[menu - 1] = b;
+    m_treeSlots = c.Menu_Sostav.UBound();
+    if (!t.lastDishKey.isEmpty())
+        LastDishNode = t.lastDishKey;
+    Regenerating = false;
+    // The expansion pass of a rebuild, over the nodes that grew or came.
+    for (Node n : std::as_const(grown))
+        if (Tree::childCount(n) > 0 && !Tree::expanded(n) && ShowExpandByKey(Tree::key(n)))
+            Tree::setExpanded(n, true);
+    trvMenu->setUpdatesEnabled(true);
+    return true;
 }
 
 int frmMenu::GetIndexByKey(const QString& strKey, const ym::ui::Tree* trvNodes)
@@ -676,6 +774,7 @@ void frmMenu::cmdDel_Click()
     } else {
         Menu_Remove_Line(Comp(), menu, pos);
         m_unsaved = true;
+        m_treeWhole = false;
         if (RebuildTree)
             Generate_Tree_Menu();
     }
@@ -851,7 +950,7 @@ void frmMenu::cmdAdd_Click()
             MsgBox(QStringLiteral("Рецептура не добавлена:\r") + Db_Failure_Text(e), ym::ui::vbExclamation, kTitle);
         }
         if (RebuildTree && m_bulk == 0) {
-            Generate_Tree_Menu();
+            Tree_Menu_Appended(menu);
             if (Node last = trvMenu->node(LastDishNode))
                 trvMenu->select(last);
         }
@@ -880,7 +979,7 @@ void frmMenu::Add_All_Rec_To_Menu()
     // The tree is rebuilt once, after the last dish of the outermost collection or base.
     if (--m_bulk == 0) {
         RebuildTree = true;
-        Generate_Tree_Menu();
+        Tree_Menu_Appended(menuOf(trvMenu->selected()));
         if (Node last = trvMenu->node(LastDishNode))
             trvMenu->select(last);
         Button();

@@ -7,6 +7,7 @@
 // change; other windows drive it through the public operations.
 #include "core/dopbases.h"
 #include "documents/docbase.h"
+#include "menu/menutree.h"
 #include "menu/storage.h"
 #include "platform/ui/tree.h"
 
@@ -258,7 +259,20 @@ private:
     void setPortions(int row, const QString& text);
     void layoutPortions();
 
+    // After dish lines were appended to menu alone, as the add commands append them: that menu's
+    // branch takes the new nodes, the others stay as they are; any other state of the tree or
+    // the composition rebuilds it whole. The tree shows what a rebuild would show.
+    void Tree_Menu_Appended(int menu);
+    bool appendBranch(int menu);
+
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
+    // The tree as the last rebuild and appends made it: each menu's branch, the inputs it was
+    // built under and the slots of Menu_Sostav then; m_treeWhole false when it shows anything
+    // else (bare menus, a node left out, a change of the composition not shown).
+    QVector<Menu_Branch> m_branches;
+    QString m_treeInputs;
+    int m_treeSlots = 0;
+    bool m_treeWhole = false;
     bool m_unsaved = false;
     // The stored day last loaded with rows left out; none (no rows) once saved or cleared.
     struct Load_Gaps {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace ym::db {
 
@@ -286,6 +287,10 @@ std::shared_ptr<Database> Database::open(const QString& path)
         throw DbError(errCannotOpen, message, fault == BaseFault::None ? BaseFault::CannotOpen : fault, path);
     }
     std::shared_ptr<Database> out(new Database(db, path));
+    if (struct stat st; ::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        out->m_device = quint64(st.st_dev);
+        out->m_inode = quint64(st.st_ino);
+    }
     sqlite3_busy_timeout(db, g_busyTimeout);
     registerFunctions(db);
     // A file that is no database fails on its first read, not on open; so does a locked one.
@@ -298,6 +303,13 @@ std::shared_ptr<Database> Database::open(const QString& path)
         throw DbError(errCannotOpen, e.description(), fault, path);
     }
     return out;
+}
+
+bool Database::sameFile(const QString& path) const
+{
+    struct stat st;
+    return m_inode != 0 && ::stat(QFile::encodeName(path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
+           quint64(st.st_ino) == m_inode;
 }
 
 QStringList Database::tableNames() const

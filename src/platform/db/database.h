@@ -157,6 +157,8 @@ public:
 
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    // Whether path still names the file this base opened (not one put in its place since).
+    bool sameFile(const QString& path) const;
 
     // Tables of the base (no SQLite internals), in creation order.
     QStringList tableNames() const;
@@ -204,6 +206,7 @@ private:
     void detachAll();
     sqlite3* m_db;
     QString m_path;
+    quint64 m_device = 0, m_inode = 0; // of the file opened
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
     QHash<QString, bool> m_indexes; // index name -> whether it is there
     std::unique_ptr<StatementCache> m_statements;

@@ -105,10 +105,11 @@ void editFormat(Sheet& s, const Rect& r, const std::function<void(Xf&, Styles&)>
     } else if (wholeCols(r)) {
         for (int c = r.c1; c <= r.c2; ++c)
             s.colRef(c).style = apply(s.col(c).style);
+        // Each row's cells of those columns alone: a column formatted after a long sheet was
+        // filled costs its rows, not every cell of them.
         for (auto& [row, rw] : s.rows)
-            for (auto& [c, cell] : rw.cells)
-                if (c >= r.c1 && c <= r.c2)
-                    cell.style = apply(cell.style);
+            for (auto it = rw.cells.lower_bound(r.c1); it != rw.cells.end() && it->first <= r.c2; ++it)
+                it->second.style = apply(it->second.style);
     } else {
         if (qint64(r.r2 - r.r1 + 1) * (r.c2 - r.c1 + 1) > 4'000'000)
             badArg(QStringLiteral("Слишком большой диапазон: %1").arg(absoluteAddress(r)));
@@ -735,11 +736,11 @@ void Worksheet::setName(const QString& name)
     if (name.isEmpty() || name.size() > 31 || std::any_of(name.begin(), name.end(), [](QChar c) { return bad.contains(c); }))
         badArg(QStringLiteral("Неверное имя листа: \"%1\"").arg(name));
     auto book = s.book.lock();
-    for (const auto& other : book->sheets)
-        if (other.get() != &s && other->name.compare(name, Qt::CaseInsensitive) == 0)
-            badArg(QStringLiteral("Имя листа уже занято: \"%1\"").arg(name));
+    // Another sheet of the name; the sheet itself may take its own name in other letter case.
+    if (book->sheetNameUses(name) > (s.name.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0))
+        badArg(QStringLiteral("Имя листа уже занято: \"%1\"").arg(name));
     const QString old = s.name;
-    s.name = name;
+    book->renameSheet(s, name);
     auto rename = [&](const QString& f) {
         return rewriteFormula(f, [&](Ref& r) {
             if (r.sheet.compare(old, Qt::CaseInsensitive) == 0)

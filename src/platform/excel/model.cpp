@@ -387,40 +387,36 @@ int Book::sheetIndex(const Sheet* s) const
     return -1;
 }
 
+int Book::sheetNameUses(const QString& name) const
+{
+    return m_sheetNames.value(name.toCaseFolded());
+}
+
 QString Book::uniqueSheetName(const QString& base) const
 {
-    // One pass over the names: whether the base is taken, and which numbers "base (n)" are, so
-    // that naming the hundredth copy does not search every sheet for every number.
-    const QString prefix = base + QStringLiteral(" (");
-    bool baseTaken = false;
-    QSet<int> numbers;
-    for (const auto& s : sheets) {
-        const QString& n = s->name;
-        if (n.compare(base, Qt::CaseInsensitive) == 0) {
-            baseTaken = true;
-        } else if (n.size() > prefix.size() + 1 && n.endsWith(u')') && n.startsWith(prefix, Qt::CaseInsensitive)) {
-            const QStringView digits = QStringView(n).mid(prefix.size(), n.size() - prefix.size() - 1);
-            bool ok = false;
-            const int k = digits.toInt(&ok);
-            if (ok && digits == QString::number(k))
-                numbers.insert(k);
-        }
-    }
-    if (!baseTaken)
+    if (sheetNameUses(base) == 0)
         return base;
-    for (int k = 2;; ++k) {
+    // "base (2)", "base (3)", ...: the first free one; a long name is cut to leave room for its
+    // number. The numbers found taken are remembered for the next copy of the same base.
+    const QString key = base.toCaseFolded();
+    for (int k = std::max(2, m_nextNumber.value(key));; ++k) {
         const QString suffix = QStringLiteral(" (%1)").arg(k);
-        if (base.size() + suffix.size() <= 31) {
-            if (!numbers.contains(k))
-                return base + suffix;
-            continue;
-        }
-        // A long name is cut to leave room for its number.
-        const QString n = base.left(31 - suffix.size()) + suffix;
-        if (std::none_of(sheets.begin(), sheets.end(),
-                         [&](const auto& s) { return s->name.compare(n, Qt::CaseInsensitive) == 0; }))
+        const QString n = base.size() + suffix.size() <= 31 ? base + suffix : base.left(31 - suffix.size()) + suffix;
+        if (sheetNameUses(n) == 0) {
+            m_nextNumber.insert(key, k);
             return n;
+        }
     }
+}
+
+void Book::renameSheet(Sheet& s, const QString& name)
+{
+    const QString old = s.name.toCaseFolded();
+    if (--m_sheetNames[old] <= 0)
+        m_sheetNames.remove(old);
+    ++m_sheetNames[name.toCaseFolded()];
+    m_nextNumber.clear(); // a number may have come free
+    s.name = name;
 }
 
 std::shared_ptr<Sheet> Book::addSheet(const QString& sheetName, int pos)
@@ -428,6 +424,7 @@ std::shared_ptr<Sheet> Book::addSheet(const QString& sheetName, int pos)
     auto s = std::make_shared<Sheet>();
     s->book = weak_from_this();
     s->name = sheetName;
+    ++m_sheetNames[sheetName.toCaseFolded()];
     pos = std::clamp(pos, 0, int(sheets.size()));
     sheets.insert(sheets.begin() + pos, s);
     for (DefinedName& n : names)

@@ -246,7 +246,7 @@ struct Book : std::enable_shared_from_this<Book> {
     bool fromTemplate = false;
     bool closed = false;
     bool shown = false; // handed to the opener since it was last written
-    std::vector<std::shared_ptr<Sheet>> sheets;
+    std::vector<std::shared_ptr<Sheet>> sheets; // added by addSheet, renamed by renameSheet
     Styles styles;
     std::vector<DefinedName> names;
     std::shared_ptr<FormulaIndex> formulas = std::make_shared<FormulaIndex>();
@@ -258,9 +258,22 @@ struct Book : std::enable_shared_from_this<Book> {
     void touch() { ++version; }
     int sheetIndex(const Sheet* s) const;
     std::shared_ptr<Sheet> addSheet(const QString& name, int pos);
+    // Gives a sheet of the book another name (the caller checks the name).
+    void renameSheet(Sheet& s, const QString& name);
+    // How many sheets bear the name, letter case aside.
+    int sheetNameUses(const QString& name) const;
     QString uniqueSheetName(const QString& base) const;
     // Checks the formulas of the defined names of a loaded package; throws naming the broken one.
     void checkNames() const;
+
+private:
+    // The sheets' names without case, with how many sheets bear each: kept by addSheet and
+    // renameSheet, the only writers of a sheet's name, so that a new sheet's name is found
+    // without a walk over every sheet.
+    QHash<QString, int> m_sheetNames;
+    // Per base name without case: the first number "base (n)" that may be free; the numbers
+    // below it are taken. Adding sheets keeps that true; a rename forgets it.
+    mutable QHash<QString, int> m_nextNumber;
 };
 
 // Edits that span the workbook.

@@ -54,7 +54,8 @@ Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
     m_tree->viewport()->installEventFilter(this);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-        if (m_lastSelected && m_added.contains(m_lastSelected))
+        // Nodes leave only by clear(), which forgets the last selected: no walk of every node.
+        if (m_lastSelected && m_lastSelected->treeWidget() == m_tree)
             showImage(m_lastSelected, false);
         m_lastSelected = cur;
         if (cur)
@@ -77,6 +78,8 @@ Tree::~Tree()
 {
     qDeleteAll(m_heldFirst);
     qDeleteAll(m_held);
+    for (const auto& held : std::as_const(m_heldChildren))
+        delete held.second;
 }
 
 void Tree::beginBatch(int expected)
@@ -97,7 +100,24 @@ void Tree::endBatch()
         m_tree->insertTopLevelItems(0, std::exchange(m_heldFirst, {}));
     if (!m_held.isEmpty())
         m_tree->addTopLevelItems(std::exchange(m_held, {}));
+    for (const auto& [parent, child] : std::exchange(m_heldChildren, {}))
+        parent->addChild(child);
     --m_programmatic;
+    placeBefore(nullptr);
+}
+
+void Tree::placeBefore(Node next)
+{
+    if (m_placing && !m_placed.isEmpty()) {
+        const qsizetype at = m_placeBefore ? m_added.indexOf(m_placeBefore) : -1;
+        if (at < 0)
+            m_added.append(m_placed);
+        else
+            m_added = m_added.mid(0, at) + m_placed + m_added.mid(at);
+    }
+    m_placed.clear();
+    m_placing = m_batch > 0 && next;
+    m_placeBefore = m_placing ? next : nullptr;
 }
 
 void Tree::clear()
@@ -106,6 +126,11 @@ void Tree::clear()
     m_lastSelected = nullptr;
     qDeleteAll(std::exchange(m_heldFirst, {}));
     qDeleteAll(std::exchange(m_held, {}));
+    for (const auto& held : std::exchange(m_heldChildren, {}))
+        delete held.second;
+    m_placed.clear();
+    m_placing = false;
+    m_placeBefore = nullptr;
     m_tree->clear();
     m_byKey.clear();
     m_added.clear();
@@ -121,7 +146,9 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
     n->setText(0, text);
     showImage(n, false);
     ++m_programmatic; // the first node added may become current
-    if (parent)
+    if (parent && m_batch > 0 && parent->treeWidget())
+        m_heldChildren.append({parent, n});
+    else if (parent)
         parent->addChild(n);
     else if (m_batch > 0)
         first ? m_heldFirst.prepend(n) : m_held.append(n);
@@ -132,7 +159,7 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
     --m_programmatic;
     if (!key.isEmpty())
         m_byKey.insert(key, n);
-    m_added.append(n);
+    (m_placing ? m_placed : m_added).append(n);
     return n;
 }
 

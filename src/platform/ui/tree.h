@@ -33,9 +33,13 @@ public:
     // when the last batch ends, so that a large tree is filled without the view redoing its
     // work for every node. Keys and positions in the order added count at once; the view's
     // own answers (roots, selection, expansion) wait for the batch's end.
+    // Nodes added under a node already in view wait too, and join their parents at the end.
     // expected: about how many nodes the batch adds, to make room for them at once.
     void beginBatch(int expected = 0);
     void endBatch();
+    // Inside a batch: the nodes added from now on take their positions just before node next
+    // (nullptr: last), in the order added, when the batch ends.
+    void placeBefore(Node next);
     // Adds a root node (the last one, or the first with first set) or the last child of parent.
     // An empty key is allowed; a key already in the tree fails with 35602 and adds nothing.
     Node addRoot(const QString& key, const QString& text, int image = -1, int selectedImage = -1,
@@ -94,6 +98,10 @@ private:
     QList<Node> m_added; // in the order added
     int m_batch = 0;
     QList<Node> m_heldFirst, m_held; // roots waiting for the batch's end, to go first and last
+    QList<QPair<Node, Node>> m_heldChildren; // (parent in view, child) waiting for the batch's end
+    bool m_placing = false;
+    Node m_placeBefore = nullptr;
+    QList<Node> m_placed; // nodes added since placeBefore, to take their positions at the end
     ImageSource m_images;
     bool m_mouseDown = false;
     int m_programmatic = 0;

@@ -221,6 +221,29 @@ TEST_F(Conn, ReopenSwapsOnlyWhenTheNewFileOpened)
     EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
+// Pointing an entry at the file it has open keeps that base (and its prepared statements) and
+// gives a new current result; a file put in the place of the open one is opened anew.
+TEST_F(Conn, ReopeningTheOpenFileKeepsItsBaseUnlessTheFileWasReplaced)
+{
+    startUp();
+    const QString path = base("extra.mdb", "CREATE TABLE Base_ID (ID INTEGER, Name TEXT); "
+                                           "INSERT INTO Base_ID VALUES (9, 'Десерты'), (10, 'Супы');");
+    Base_Reopen(3, "extra.mdb", "Base_ID");
+    Base_Select("3");
+    ym::db::Database* const open = Base_Db();
+    Rec_MoveNext();
+    Base_Reopen(3, "extra.mdb", "Base_ID");
+    EXPECT_EQ(Base_Db(), open);
+    EXPECT_EQ(Fld("Name").text(), "Десерты"); // the new result, at its first row
+
+    ASSERT_TRUE(QFile::remove(path));
+    base("extra.mdb", "CREATE TABLE Base_ID (ID INTEGER, Name TEXT); INSERT INTO Base_ID VALUES (1, 'Напитки');");
+    Base_Reopen(3, "extra.mdb", "Base_ID");
+    EXPECT_EQ(Fld("Name").text(), "Напитки");
+    EXPECT_EQ(Rec_Count(), 1);
+    EXPECT_TRUE(dlg->boxes().isEmpty());
+}
+
 TEST_F(Conn, FourAndTheProductReferenceFollowSwitchedBases)
 {
     startUp();

@@ -1,6 +1,7 @@
 #include "menu_fixture.h"
 
 #include "core/margin.h"
+#include "core/registry.h"
 #include "core/prices/prices.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
@@ -237,6 +238,75 @@ TEST_F(MenuWindow, EnterLeadsFromTheTreeThroughTheBoxesToTheAdd)
     EXPECT_TRUE(f->trvBl->widget()->hasFocus());
     EXPECT_EQ(lines(1), (QStringList{"1 Гуляш из говядины 20 "}));
     EXPECT_EQ(Menu_Rations(1).colBludo()->Item(1)->clsProds()->out(), "120");
+}
+
+// What the tree shows, node by node in the order added, with the selection and the last dish.
+QStringList shown(const frmMenu& f)
+{
+    const Tree* t = f.trvMenu;
+    QStringList out;
+    for (int i = 1; i <= t->nodeCount(); ++i) {
+        const Tree::Node n = t->node(i);
+        out << QString("%1 %2 | %3 | %4 | under %5 at %6 | %7 children%8")
+                   .arg(i)
+                   .arg(Tree::key(n), Tree::text(n))
+                   .arg(t->image(n))
+                   .arg(Tree::key(Tree::parentNode(n)))
+                   .arg(Tree::indexInParent(n))
+                   .arg(Tree::childCount(n))
+                   .arg(Tree::expanded(n) ? ", open" : "");
+    }
+    out << "roots " + QString::number(t->rootCount()) << "selected " + Tree::key(t->selected())
+        << "last " + f.LastDishNode;
+    return out;
+}
+
+// An add grows the branch of its menu alone, reusing the nodes there; after a run of adds
+// through the window (single dishes and a whole collection, into the first, middle and last
+// menu, a new group and an old one, branches opened and closed by the user, a removal between)
+// the tree reads as a rebuild from the composition makes it, selection and totals included.
+TEST_F(MenuWindow, AddsGrowTheirBranchAndShowWhatARebuildShows)
+{
+    Reg_Save(Sec_Calc, "bShowPriceMenu", "1");
+    auto f = open();
+    const auto addDish = [&](const QString& collection, const char* dish, int menu) {
+        chooseDish(*f, collection, dish);
+        select(f->trvMenu, QString("mmn%1").arg(menu, 4, 10, QChar('0')));
+        click(*f, "cmdAdd");
+    };
+    // After a run of adds, the tree against a rebuild, selected as the add selects.
+    const auto againstRebuild = [&] {
+        const QStringList grown = shown(*f);
+        f->Generate_Tree_Menu();
+        f->trvMenu->select(f->trvMenu->node(f->LastDishNode));
+        EXPECT_EQ(shown(*f), grown);
+    };
+
+    addDish(kSecond, "Омлет натуральный", 2);
+    const Tree::Node omelette = f->trvMenu->node("blu00020001");
+    const Tree::Node lunch = f->trvMenu->node("mmn0002");
+    addDish(kFirst, "Щи из свежей капусты с картофелем", 2);  // a new group of the same menu
+    addDish(kSecond, "Гуляш из говядины", 2);                  // into the first group
+    addDish(kSecond, "Бефстроганов", 1);                       // the first menu: before the others
+    select(f->trvBl, kDrinks);                                 // a whole collection, last menu
+    select(f->trvMenu, "mmn0003");
+    click(*f, "cmdAdd");
+    EXPECT_EQ(f->trvMenu->node("blu00020001"), omelette); // the nodes there stay
+    EXPECT_EQ(f->trvMenu->node("mmn0002"), lunch);
+    EXPECT_EQ(Tree::childCount(f->trvMenu->node("smn00020001")), 2);
+    againstRebuild();
+
+    Tree::setExpanded(f->trvMenu->node("blu00020001"), true);
+    Tree::setExpanded(f->trvMenu->node("smn00020002"), true);
+    Tree::setExpanded(f->trvMenu->node("smn00030001"), false);
+    addDish(kSecond, "Гуляш из говядины", 3);
+    select(f->trvMenu, "blu00020002");
+    click(*f, "cmdDel"); // renumbers the later dish lines: a rebuild
+    addDish(kFirst, "Щи из свежей капусты с картофелем", 1);
+    addDish(kSecond, "Омлет натуральный", 2);
+    addDish(kSecond, "Омлет натуральный", 2);
+    againstRebuild();
+    EXPECT_TRUE(dlg->boxes().isEmpty());
 }
 
 } // namespace

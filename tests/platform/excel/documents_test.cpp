@@ -425,7 +425,6 @@ TEST_F(Documents, TemplatesOpenedAgainAreCopiesOfTheirOwn)
 // Sheet copies take the lowest free number; a long name is cut to leave room for it.
 TEST(SheetNames, LowestFreeNumberAndCutLongNames)
 {
-    auto book = std::make_shared<ym::excel::detail::Book>();
     const struct {
         QStringList existing;
         const char* base;
@@ -440,9 +439,19 @@ TEST(SheetNames, LowestFreeNumberAndCutLongNames)
          "Калькуляционная карточка бо (3)"},
     };
     for (const auto& c : cases) {
-        book->sheets.clear();
+        auto book = std::make_shared<ym::excel::detail::Book>();
         for (const QString& n : c.existing)
             book->addSheet(n, int(book->sheets.size()));
         EXPECT_EQ(book->uniqueSheetName(QString::fromUtf8(c.base)), QString::fromUtf8(c.want)) << c.base;
     }
+    // Copies in a row count on; a number that a rename frees is the next one taken again.
+    auto book = std::make_shared<ym::excel::detail::Book>();
+    book->addSheet("Карта", 0);
+    for (int k = 2; k <= 5; ++k)
+        book->addSheet(book->uniqueSheetName("карта"), k - 1);
+    EXPECT_EQ(book->sheets.back()->name, "карта (5)");
+    book->renameSheet(*book->sheets[2], "Другая");
+    EXPECT_EQ(book->uniqueSheetName("Карта"), "Карта (3)");
+    EXPECT_EQ(book->sheetNameUses("КАРТА (4)"), 1);
+    EXPECT_EQ(book->sheetNameUses("карта (3)"), 0);
 }

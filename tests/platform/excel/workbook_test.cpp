@@ -134,6 +134,30 @@ TEST_F(Workbook_, WritesKeepTheTemplateFormatsOfCellRowAndColumn)
     EXPECT_EQ(app->Workbooks().Open(tpl).Name(), "formats2");
 }
 
+// A column formatted after the sheet was filled: its cells take the format, with what they had;
+// the cells beside it keep theirs.
+TEST_F(Workbook_, AColumnFormattedLaterFormatsItsCellsAlone)
+{
+    Worksheet ws = app->Workbooks().Add().ActiveSheet();
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 2; c <= 5; ++c)
+            ws.Cells(r, c).setValue(r * 10.0 + c);
+    ws.range("C2").Font().setBold(true);
+    ws.range("E1:E3").setNumberFormat("0.0");
+    ws.Columns(3).setNumberFormat("0.00");
+    ws.range("D1:D3").setNumberFormat("0.000");
+    ws.Columns(4).setNumberFormat("0.00");
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(ws.Cells(r, 2).NumberFormat(), "General") << r;
+        EXPECT_EQ(ws.Cells(r, 3).NumberFormat(), "0.00") << r;
+        EXPECT_EQ(ws.Cells(r, 4).NumberFormat(), "0.00") << r;
+        EXPECT_EQ(ws.Cells(r, 5).NumberFormat(), "0.0") << r;
+    }
+    EXPECT_TRUE(ws.range("C2").Font().Bold());
+    EXPECT_FALSE(ws.range("C3").Font().Bold());
+    EXPECT_EQ(ws.Cells(9, 3).NumberFormat(), "0.00"); // a cell made later, from the column
+}
+
 TEST_F(Workbook_, MergesGrowToTheirUnionAndKeepTheTopLeftValue)
 {
     Worksheet ws = app->Workbooks().Add().ActiveSheet();
