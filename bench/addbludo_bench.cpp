@@ -10,7 +10,7 @@
 #include "core/registry.h"
 #include "core/startup.h"
 #include "core/upgrade.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "costing/addbludo.h"
 #include "costing/hstext.h"
 #include "costing/register.h"
@@ -21,7 +21,7 @@
 #include "platform/settings/settings.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QDir>

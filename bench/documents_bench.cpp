@@ -8,7 +8,7 @@
 #include "gen/docworld.h"
 #include "gen/lxw.h"
 #include "gen/medians.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 
 #include <benchmark/benchmark.h>

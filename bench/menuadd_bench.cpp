@@ -14,13 +14,13 @@
 #include "gen/medians.h"
 #include "menu/adding.h"
 #include "menu/menumodel.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "menu/recipetree.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/tree.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QDir>

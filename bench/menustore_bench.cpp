@@ -15,7 +15,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "menu/ui/frmmenu.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "gen/composition.h"
 
 #include "menu/menumodel.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QStringList>
 

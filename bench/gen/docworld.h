@@ -3,7 +3,7 @@
 // its own, scripted dialogs, and shown workbooks written into a folder of the run (the desktop is
 // never asked to open them); and compositions of a given size.
 #include "platform/dialogs/dialogs.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QString>
 #include <QTemporaryDir>

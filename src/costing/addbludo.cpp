@@ -4,7 +4,7 @@
 #include "core/errbox.h"
 #include "core/globals.h"
 #include "core/keys.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/options.h"
 #include "core/texts.h"
 #include "costing/hstext.h"
@@ -15,7 +15,7 @@
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
 #include "recipes/blread.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/options.h"
 #include "core/texts.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/keys.h"
 #include "core/texts.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <vector>
 

@@ -6,14 +6,14 @@
 #include "core/globals.h"
 #include "core/options.h"
 #include "core/perevod.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/texts.h"
 #include "documents/docbase.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/shell/shell.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 namespace {
 

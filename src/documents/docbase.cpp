@@ -5,7 +5,7 @@
 #include "core/excelhelp.h"
 #include "core/keys.h"
 #include "menu/menumodel.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "platform/shell/shell.h"

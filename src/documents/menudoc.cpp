@@ -4,14 +4,14 @@
 #include "core/excelhelp.h"
 #include "core/globals.h"
 #include "core/options.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/texts.h"
 #include "documents/prodlist.h"
 #include "menu/menumodel.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "platform/settings/settings.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,13 +3,13 @@
 #include "core/entry.h"
 #include "core/excelhelp.h"
 #include "core/options.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "documents/docbase.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <algorithm>
 

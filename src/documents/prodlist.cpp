@@ -2,7 +2,7 @@
 
 #include "core/options.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "menu/menumodel.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "costing/addbludo.h"
 #include "menu/recipetree.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 namespace {
 

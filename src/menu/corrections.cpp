@@ -10,7 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <array>
 #include <cmath>

@@ -6,7 +6,7 @@
 // answer and makes the change. A refusal is said in a box and changes nothing (the commands' own
 // texts in Err_Message with no module and code 0, the others in a warning); any other failure
 // passes to the caller.
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 
 #include <QString>
 #include <optional>

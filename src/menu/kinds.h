@@ -1,7 +1,7 @@
 #pragma once
 // The menu kinds: the table of the costing base that the menu window's compositions are made of,
 // and the older list of kind names in the settings.
-#include "menu/outlets/markups.h"
+#include "outlets/markups.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // every change keeps: with n dish lines in all menus together their IDs are 1..n, each once,
 // and Menu_Sostav(ID) holds that dish line's product lines; with none, Menu_Sostav holds a
 // single empty element.
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QList>
 #include <QString>

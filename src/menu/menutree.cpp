@@ -3,11 +3,11 @@
 #include "core/errbox.h"
 #include "core/options.h"
 #include "core/perevod.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/texts.h"
 #include "menu/menumodel.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QStringBuilder>
 

@@ -6,7 +6,7 @@
 #include "menu/menumodel.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 // Numbers and dates the user types into the product windows' cells, each checked once here;
 // what is refused is said in a box.
-#include "core/prices/prices.h" // Price_Limit, Nac_Limit
+#include "prices/prices.h" // Price_Limit, Nac_Limit
 
 #include <QString>
 #include <QVariant>

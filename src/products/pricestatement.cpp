@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/options.h"
 #include "core/upgrade.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"

@@ -9,7 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <array>
 

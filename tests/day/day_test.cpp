@@ -5,12 +5,12 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/ui/mdimain.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/print.h"
 
 #include <QComboBox>

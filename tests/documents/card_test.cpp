@@ -2,7 +2,7 @@
 #include "support/doc_fixture.h"
 
 #include "core/excelhelp.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/registry.h"
 #include "documents/card.h"
 #include "documents/cardcmds.h"

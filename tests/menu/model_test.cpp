@@ -5,7 +5,7 @@
 #include "core/perevod.h"
 #include "core/registry.h"
 #include "platform/settings/settings.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/print.h"
 #include "support/db_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "core/globals.h"
 #include "platform/values/values.h"
 #include "recipes/blread.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/db_fixture.h"
 
 #include <QMap>

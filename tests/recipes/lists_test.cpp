@@ -1,5 +1,5 @@
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include "support/errors.h"
 

@@ -4,7 +4,7 @@
 // and an independent reader of what was written (python3-openpyxl).
 #include "documents/docbase.h"
 #include "documents/period.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/prices_bases.h"
 #include "support/print.h"
 

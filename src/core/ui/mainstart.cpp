@@ -3,7 +3,7 @@
 #include "core/errbox.h"
 #include "core/startup.h"
 #include "core/ui/mdimain.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

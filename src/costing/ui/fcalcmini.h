@@ -5,8 +5,8 @@
 // total, the sale price of one dish, the price with VAT and the yield. The dish is costed into
 // a composition of this window's own, so the menu window's composition is never touched.
 #include "core/dopbases.h"
-#include "core/prices/prices.h"
-#include "recipes/model/composition.h"
+#include "prices/prices.h"
+#include "model/composition.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "core/registry.h"
 #include "core/ui/mdimain.h"
 #include "documents/ui/periodwindow.h"
-#include "menu/outlets/ui/realist.h"
+#include "outlets/ui/realist.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
 #include "platform/values/values.h"

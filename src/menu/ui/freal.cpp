@@ -1,6 +1,6 @@
 #include "menu/ui/freal.h"
 
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 
 #include <QListWidget>
 

@@ -12,7 +12,7 @@
 #include "menu/adding.h"
 #include "menu/menumodel.h"
 #include "menu/menutree.h"
-#include "menu/outlets/ui/realist.h"
+#include "outlets/ui/realist.h"
 #include "menu/recipetree.h"
 #include "menu/storage.h"
 #include "products/ui/basepopup.h"
@@ -22,7 +22,7 @@
 #include "platform/ui/popup.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "documents/statement.h"
 #include "documents/writeoff.h"
 #include "menu/corrections.h"
-#include "menu/outlets/ui/realist.h"
+#include "outlets/ui/realist.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/popup.h"

@@ -3,7 +3,7 @@
 // each line carries its row's key, and every command reaches the row by it. The mark-up box
 // shows the selected row's mark-up and stores what is typed when it gives up the focus.
 #include "core/dopbases.h"
-#include "menu/outlets/markups.h"
+#include "outlets/markups.h"
 #include "menu/ui/namelist.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core/errbox.h"
 #include "core/registry.h"
 #include "core/ui/qtentry.h"
-#include "menu/outlets/markups.h"
+#include "outlets/markups.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 

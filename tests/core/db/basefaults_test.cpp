@@ -4,7 +4,7 @@
 
 #include "core/dbconn.h"
 #include "core/globals.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/startup.h"
 #include "platform/db/database.h"
 

@@ -4,7 +4,7 @@
 #include "core/registry.h"
 #include "core/startup.h"
 #include "core/ui/mainstart.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "startup_fixture.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/dbconn.h"
 #include "core/ui/mdimain.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/perevod.h"
 #include "core/registry.h"
 #include "platform/db/database.h"
@@ -11,7 +11,7 @@
 #include "costing/ui/fcalcmini.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QComboBox>

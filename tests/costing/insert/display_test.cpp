@@ -1,7 +1,7 @@
 #include "costing/addbludo.h"
 
 #include "core/registry.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/prices_bases.h"
 
 #include <QFile>

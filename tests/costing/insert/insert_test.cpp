@@ -1,12 +1,12 @@
 #include "costing/addbludo.h"
 
 #include "core/dbconn.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "costing/register.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/clock.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/prices_bases.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/registry.h"
 #include "costing/hstext.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 #include "support/settings_fixture.h"
 
 #include "support/errors.h"

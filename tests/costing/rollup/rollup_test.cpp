@@ -1,7 +1,7 @@
 #include "costing/rollup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include "support/errors.h"
 

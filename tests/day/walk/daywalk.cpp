@@ -21,7 +21,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/tree.h"
 #include "platform/values/clock.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QAbstractButton>
 #include <QAction>

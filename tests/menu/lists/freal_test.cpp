@@ -1,7 +1,7 @@
 #include "lists_fixture.h"
 
-#include "menu/outlets/outlets.h"
-#include "menu/outlets/ui/realist.h"
+#include "outlets/outlets.h"
+#include "outlets/ui/realist.h"
 #include "menu/ui/freal.h"
 #include "platform/dialogs/dialogs.h"
 

@@ -2,12 +2,12 @@
 
 #include "core/margin.h"
 #include "core/registry.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QComboBox>
 #include <QLineEdit>

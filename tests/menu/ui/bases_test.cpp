@@ -8,7 +8,7 @@
 #include "menu/ui/frmmenu.h"
 #include "platform/ui/popup.h"
 #include "products/ui/fdopbases.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QComboBox>

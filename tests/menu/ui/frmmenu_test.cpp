@@ -9,7 +9,7 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/listview.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QApplication>
 #include <QComboBox>

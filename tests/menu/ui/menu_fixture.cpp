@@ -5,7 +5,7 @@
 #include "costing/addbludo.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QAbstractButton>
 #include <QApplication>

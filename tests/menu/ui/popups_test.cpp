@@ -1,7 +1,7 @@
 #include "menu_fixture.h"
 
 #include "core/globals.h"
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/registry.h"
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
@@ -10,7 +10,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/popup.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QComboBox>
 #include <QDir>

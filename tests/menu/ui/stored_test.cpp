@@ -3,7 +3,7 @@
 #include "menu/ui/frmmenu.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "products/rules.h"
 #include "products/suppliers.h"
 
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/registry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "products/window/window_fixture.h"
 
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 #include "core/registry.h"
 
 #include <QComboBox>

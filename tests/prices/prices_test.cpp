@@ -1,11 +1,11 @@
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 
 #include "core/dbconn.h"
 #include "core/registry.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/values/values.h"
 #include "support/prices_bases.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A composition: the menus of one date with their dish lines and the product lines of each
 // dish line. A window may hold one of its own; the program's one is the menu window's.
-#include "recipes/model/lists.h"
+#include "model/lists.h"
 
 class Composition {
 public:

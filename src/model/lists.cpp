@@ -1,4 +1,4 @@
-#include "recipes/model/lists.h"
+#include "model/lists.h"
 
 #include "platform/values/values.h"
 

@@ -1,13 +1,13 @@
-#include "core/prices/prices.h"
+#include "prices/prices.h"
 
 #include "core/dbconn.h"
 #include "core/globals.h"
 #include "core/perevod.h"
 #include "core/options.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "platform/db/database.h"
 #include "platform/values/values.h"
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 #include <QHash>
 #include <QStringList>

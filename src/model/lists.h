@@ -1,7 +1,7 @@
 #pragma once
 // List entries, lists, menu sections and the 1-based arrays of them. Every object is shared by
 // reference (std::shared_ptr) and made empty the first time it is used.
-#include "recipes/model/prods.h"
+#include "model/prods.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "menu/outlets/ui/realist.h"
+#include "outlets/ui/realist.h"
 
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QComboBox>

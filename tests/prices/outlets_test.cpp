@@ -1,5 +1,5 @@
-#include "menu/outlets/ui/realist.h"
-#include "menu/outlets/outlets.h"
+#include "outlets/ui/realist.h"
+#include "outlets/outlets.h"
 
 #include "core/dbconn.h"
 #include "platform/db/database.h"

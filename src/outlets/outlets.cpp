@@ -1,4 +1,4 @@
-#include "menu/outlets/outlets.h"
+#include "outlets/outlets.h"
 
 #include "core/dbconn.h"
 #include "core/globals.h"

@@ -1,4 +1,4 @@
-#include "recipes/model/prods.h"
+#include "model/prods.h"
 
 #include "platform/values/values.h"
 

@@ -1,4 +1,4 @@
-#include "menu/outlets/markups.h"
+#include "outlets/markups.h"
 
 #include "core/dbconn.h"
 #include "platform/db/database.h"

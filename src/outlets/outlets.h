@@ -3,7 +3,7 @@
 // as typed), read in the order of their ID. A box of outlets carries each outlet's ID with its
 // line, so a box filled before an outlet was added or deleted still names the outlet it shows;
 // a position (from 1, in that order) is only good until the table changes.
-#include "menu/outlets/markups.h"
+#include "outlets/markups.h"
 
 #include <QList>
 #include <QString>

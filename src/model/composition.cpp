@@ -1,4 +1,4 @@
-#include "recipes/model/composition.h"
+#include "model/composition.h"
 
 Composition& Program_Composition()
 {
