@@ -169,10 +169,12 @@ void Statement::outlets()
         for (int k = 0; k < rows.size(); ++k) {
             const int col = cFirstOutlet + 2 * k;
             m_columnOf.insert(rows[k].id, col);
-            m_app->Columns(col).setNumberFormat(kFormat);
-            m_app->Columns(col + 1).setNumberFormat(kFormat);
             m_app->Cells(kHeadRow, col).setValue(rows[k].name);
         }
+        // All the outlets' columns in one edit: each edit of a column walks the sheet's rows.
+        if (!rows.isEmpty())
+            m_app->range(m_app->Columns(cFirstOutlet), m_app->Columns(cFirstOutlet + 2 * int(rows.size()) - 1))
+                .setNumberFormat(kFormat);
     });
 }
 

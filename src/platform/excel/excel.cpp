@@ -108,8 +108,9 @@ void editFormat(Sheet& s, const Rect& r, const std::function<void(Xf&, Styles&)>
         // Each row's cells of those columns alone: a column formatted after a long sheet was
         // filled costs its rows, not every cell of them.
         for (auto& [row, rw] : s.rows)
-            for (auto it = rw.cells.lower_bound(r.c1); it != rw.cells.end() && it->first <= r.c2; ++it)
-                it->second.style = apply(it->second.style);
+            if (!rw.cells.empty() && rw.cells.rbegin()->first >= r.c1)
+                for (auto it = rw.cells.lower_bound(r.c1); it != rw.cells.end() && it->first <= r.c2; ++it)
+                    it->second.style = apply(it->second.style);
     } else {
         if (qint64(r.r2 - r.r1 + 1) * (r.c2 - r.c1 + 1) > 4'000'000)
             badArg(QStringLiteral("Слишком большой диапазон: %1").arg(absoluteAddress(r)));
@@ -308,7 +309,12 @@ void Range::setFormula(const QString& formula)
     Sheet& s = sheet();
     auto book = s.book.lock();
     const QString body = formula.mid(1);
-    checkFormula(body);
+    const std::vector<FormulaToken> tokens = scanFormula(body); // throws when it cannot be read
+    if (m_rect.r1 == m_rect.r2 && m_rect.c1 == m_rect.c2) {
+        s.cell(m_rect.r1, m_rect.c1).setFormula(book->formulas, s.name, body, &tokens);
+        book->touch();
+        return;
+    }
     for (int r = m_rect.r1; r <= m_rect.r2; ++r)
         for (int c = m_rect.c1; c <= m_rect.c2; ++c)
             s.cell(r, c).setFormula(book->formulas, s.name, translateFormula(body, r - m_rect.r1, c - m_rect.c1));

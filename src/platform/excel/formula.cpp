@@ -349,7 +349,7 @@ QString rewriteFormula(const QString& f, const std::function<bool(Ref&)>& fn)
 
 void checkFormula(const QString& formula)
 {
-    rewriteFormula(formula, [](Ref&) { return true; });
+    scanFormula(formula); // what cannot be read throws there
 }
 
 QString translateFormula(const QString& formula, int dr, int dc)

@@ -223,10 +223,20 @@ std::vector<Formula*> FormulaIndex::pointingAt(const QString& sheet, int row) co
     return found;
 }
 
-Formula::Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text)
-    : m_index(std::move(index)), m_home(home), m_homeKey(home.toCaseFolded()), m_text(text)
+QString FormulaIndex::key(const QString& sheet)
 {
-    enter();
+    if (sheet != m_lastSheet) {
+        m_lastSheet = sheet;
+        m_lastKey = sheet.toCaseFolded();
+    }
+    return m_lastKey;
+}
+
+Formula::Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text,
+                 const std::vector<FormulaToken>* tokens)
+    : m_index(std::move(index)), m_home(home), m_homeKey(m_index->key(home)), m_text(text)
+{
+    enter(tokens);
 }
 
 Formula::~Formula()
@@ -234,53 +244,79 @@ Formula::~Formula()
     leave();
 }
 
-void Formula::assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text)
+void Formula::assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text,
+                     const std::vector<FormulaToken>* tokens)
 {
     leave();
     m_index = std::move(index);
     if (home != m_home) {
         m_home = home;
-        m_homeKey = home.toCaseFolded();
+        m_homeKey = m_index->key(home);
     }
     m_text = text;
-    enter();
+    enter(tokens);
 }
 
-void Formula::enter()
+void Formula::enter(const std::vector<FormulaToken>* tokens)
 {
-    // The last row of every sheet the formula refers to.
-    std::vector<std::pair<QString, int>> last;
-    for (const FormulaToken& t : scanFormula(m_text)) {
+    std::vector<FormulaToken> scanned;
+    if (!tokens) {
+        scanned = scanFormula(m_text);
+        tokens = &scanned;
+    }
+    // The last row of every sheet the formula refers to; the first sheet without a list.
+    std::pair<QString, int> first{QString(), 0};
+    bool any = false;
+    std::vector<std::pair<QString, int>> others;
+    for (const FormulaToken& t : *tokens) {
         if (t.kind != FormulaToken::Ref || t.ref.external || t.ref.kind == Ref::Cols)
             continue;
         const QString sheet = t.ref.sheet.isEmpty() ? m_homeKey : t.ref.sheet.toCaseFolded();
         const int row = std::max(t.ref.a.row, t.ref.b.row);
-        auto it = std::find_if(last.begin(), last.end(), [&](const auto& p) { return p.first == sheet; });
-        if (it == last.end())
-            last.emplace_back(sheet, row);
+        if (!any) {
+            first = {sheet, row};
+            any = true;
+            continue;
+        }
+        if (first.first == sheet) {
+            first.second = std::max(first.second, row);
+            continue;
+        }
+        auto it = std::find_if(others.begin(), others.end(), [&](const auto& p) { return p.first == sheet; });
+        if (it == others.end())
+            others.emplace_back(sheet, row);
         else
             it->second = std::max(it->second, row);
     }
-    m_entries.reserve(last.size());
-    for (const auto& [sheet, row] : last) {
-        FormulaIndex::Bucket& b = m_index->sheets[sheet];
-        m_entries.emplace_back(&b, b.emplace(row, this));
-    }
+    if (!any)
+        return;
+    auto add = [&](const std::pair<QString, int>& last) {
+        FormulaIndex::Bucket& b = m_index->sheets[last.first];
+        return Entry{&b, b.emplace(last.second, this)};
+    };
+    m_entry = add(first);
+    m_more.reserve(others.size());
+    for (const auto& last : others)
+        m_more.push_back(add(last));
 }
 
 void Formula::leave()
 {
-    for (auto& [bucket, it] : m_entries)
+    if (m_entry.first)
+        m_entry.first->erase(m_entry.second);
+    m_entry.first = nullptr;
+    for (auto& [bucket, it] : m_more)
         bucket->erase(it);
-    m_entries.clear();
+    m_more.clear();
 }
 
-void CellFormula::set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text)
+void CellFormula::set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
+                      const std::vector<FormulaToken>* tokens)
 {
     if (m_f)
-        m_f->assign(index, home, text);
+        m_f->assign(index, home, text, tokens);
     else
-        m_f = std::make_unique<Formula>(index, home, text);
+        m_f = std::make_unique<Formula>(index, home, text, tokens);
 }
 
 std::unique_ptr<Formula> CellFormula::copy() const

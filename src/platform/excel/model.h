@@ -27,13 +27,22 @@ struct FormulaIndex {
     std::map<QString, Bucket> sheets;
     // The formulas that refer to rows from `row` down on the sheet.
     std::vector<Formula*> pointingAt(const QString& sheet, int row) const;
+    // The sheet's name as the index holds it; the last one asked is kept, so that the formulas of
+    // one sheet share one folded name rather than each making its own.
+    QString key(const QString& sheet);
+
+private:
+    QString m_lastSheet, m_lastKey;
 };
 
 // A cell's formula: its text (without "=") and its entries in the workbook's index. A formula
 // lives on the heap so that moving its cell never moves it.
 class Formula {
 public:
-    Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text);
+    // `tokens`, when given, are those of `text` (scanFormula), so that the caller's check of the
+    // text is not repeated.
+    Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text,
+            const std::vector<FormulaToken>* tokens = nullptr);
     ~Formula();
     Formula(const Formula&) = delete;
     Formula& operator=(const Formula&) = delete;
@@ -42,14 +51,18 @@ public:
     const std::shared_ptr<FormulaIndex>& index() const { return m_index; }
     // A new text (or sheet, or workbook): the index entries follow. The text must be readable
     // (checkFormula): one that is not throws and leaves the formula out of the index.
-    void assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text);
+    void assign(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text,
+                const std::vector<FormulaToken>* tokens = nullptr);
 
 private:
-    void enter();
+    void enter(const std::vector<FormulaToken>* tokens);
     void leave();
     std::shared_ptr<FormulaIndex> m_index;
     QString m_home, m_homeKey, m_text; // the key: the home's name as the index holds names
-    std::vector<std::pair<FormulaIndex::Bucket*, FormulaIndex::Bucket::iterator>> m_entries;
+    // Most formulas refer to one sheet: its entry is kept inline, any others in m_more.
+    using Entry = std::pair<FormulaIndex::Bucket*, FormulaIndex::Bucket::iterator>;
+    Entry m_entry{nullptr, {}};
+    std::vector<Entry> m_more;
 };
 
 // Owns a cell's formula; a copied cell gets a formula of its own, entered in the same index.
@@ -66,7 +79,8 @@ public:
     CellFormula(CellFormula&&) noexcept = default;
     CellFormula& operator=(CellFormula&&) noexcept = default;
     Formula* get() const { return m_f.get(); }
-    void set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text);
+    void set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
+             const std::vector<FormulaToken>* tokens = nullptr);
     void reset() { m_f.reset(); }
 
 private:
@@ -83,10 +97,11 @@ struct Cell {
     CellFormula formula; // a Formula cell's formula
 
     const QString& formulaText() const { return formula.get()->text(); }
-    void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text)
+    void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
+                    const std::vector<FormulaToken>* tokens = nullptr)
     {
         type = Formula;
-        formula.set(index, home, text);
+        formula.set(index, home, text, tokens);
     }
     // A copy of the cell with its formula, if any, made anew from `text` (on `home`, in `index`).
     template <class Text>

@@ -842,8 +842,13 @@ QString sheetViewsFor(const QString& views, bool active)
 
 std::string sheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& values)
 {
+    // Room for the whole sheet at once: growing by doubling would copy it over and over and, while
+    // it copies, hold it twice. Pages reserved but never written cost no memory.
+    size_t cells = 0;
+    for (const auto& [r, row] : s.rows)
+        cells += row.cells.size();
     std::string out;
-    out.reserve(64 * 1024);
+    out.reserve(64 * 1024 + s.rows.size() * 48 + cells * 112);
     put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"");
     put(out, kMainNs);
     put(out, "\" xmlns:r=\"");
