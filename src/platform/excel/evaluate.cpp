@@ -6,6 +6,7 @@
 
 #include "platform/values/values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ym::excel {
@@ -328,6 +329,15 @@ private:
     // A number, the sign of its exponent read as the next token ("1.5E" "-" "3").
     Val numberWord(QStringView word)
     {
+        // A short whole number, the usual literal, read without a text of its own.
+        if (!word.isEmpty() && word.size() <= 9 && std::all_of(word.begin(), word.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            })) {
+            int n = 0;
+            for (QChar c : word)
+                n = n * 10 + (c.unicode() - u'0');
+            return checked(double(n));
+        }
         QString s = word.toString();
         if ((s.endsWith(u'E') || s.endsWith(u'e')) && m_pos + 1 < m_tokens.size() &&
             m_tokens[m_pos].kind == FormulaToken::Punct &&

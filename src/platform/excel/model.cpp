@@ -352,11 +352,16 @@ ColAttr& Sheet::colRef(int c)
 
 Cell& Sheet::cell(int r, int c)
 {
-    Row& row = rows[r];
-    auto it = row.cells.find(c);
-    if (it != row.cells.end())
+    // A sheet is mostly written row after row: the last row and a new one below it are found
+    // without a search.
+    const auto last = rows.empty() ? rows.end() : std::prev(rows.end());
+    Row& row = last == rows.end() || last->first < r ? rows.emplace_hint(rows.end(), r, Row{})->second
+               : last->first == r                    ? last->second
+                                                     : rows[r];
+    auto it = row.cells.lower_bound(c);
+    if (it != row.cells.end() && it->first == c)
         return it->second;
-    Cell& cell = row.cells[c];
+    Cell& cell = row.cells.emplace_hint(it, c, Cell{})->second;
     if (row.style >= 0)
         cell.style = row.style;
     else if (const int cs = col(c).style; cs >= 0)

@@ -763,11 +763,13 @@ public:
             return it->second;
         if (m_home.size() >= kDepth) // a long chain of formulas: left to the spreadsheet program
             return std::nullopt;
-        m_done[&cell] = std::nullopt; // a formula that refers to itself gives up
+        // Empty meanwhile: a formula that refers to itself gives up. The slot outlives the
+        // rehashing that the formulas it refers to may cause.
+        std::optional<FormulaValue>* slot = &m_done.try_emplace(&cell).first->second;
         m_home.push_back(&sheet);
-        const std::optional<FormulaValue> v = evaluateFormula(cell.formulaText(), *this);
+        std::optional<FormulaValue> v = evaluateFormula(cell.formulaText(), *this);
         m_home.pop_back();
-        m_done[&cell] = v;
+        *slot = v;
         return v;
     }
 
