@@ -12,6 +12,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <functional>
+#include <exception>
+#include <ctime>
 #include <pugixml.hpp>
 #include <string>
 #include <sys/stat.h>
@@ -842,85 +846,118 @@ QString sheetViewsFor(const QString& views, bool active)
     return v;
 }
 
-std::string sheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& values)
-{
-    // Room for the whole sheet at once: growing by doubling would copy it over and over and, while
-    // it copies, hold it twice. Pages reserved but never written cost no memory.
-    size_t cells = 0;
-    for (const auto& [r, row] : s.rows)
-        cells += row.cells.size();
-    std::string out;
-    out.reserve(64 * 1024 + s.rows.size() * 48 + cells * 112);
-    put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"");
-    put(out, kMainNs);
-    put(out, "\" xmlns:r=\"");
-    put(out, kRelNs);
-    put(out, "\"");
-    putQ(out, s.rootNs);
-    put(out, ">");
-    putQ(out, s.sheetPr);
-    // dimension
-    int minC = kMaxCol, maxC = 0;
-    for (const auto& [r, row] : s.rows)
-        if (!row.cells.empty()) {
-            minC = std::min(minC, row.cells.begin()->first);
-            maxC = std::max(maxC, row.cells.rbegin()->first);
+// A sheet's part made piece by piece as the archive reads it, so that the whole text of a long
+// sheet is never held at once: its opening, then its rows a batch at a time, then its end.
+class SheetXml {
+public:
+    SheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& values)
+        : s(s), m_active(active), sst(sst), values(values), m_row(s.rows.begin())
+    {
+    }
+
+    // The next piece into out (replacing what it held); false once the part is done.
+    bool next(std::string& out)
+    {
+        out.clear();
+        switch (m_stage) {
+        case Stage::Head:
+            head(out);
+            m_stage = Stage::Rows;
+            return true;
+        case Stage::Rows:
+            for (; m_row != s.rows.end() && out.size() < kPiece; ++m_row)
+                row(m_row->first, m_row->second, out);
+            if (m_row == s.rows.end())
+                m_stage = Stage::Tail;
+            return true;
+        case Stage::Tail:
+            tail(out);
+            m_stage = Stage::Done;
+            return true;
+        case Stage::Done: break;
         }
-    if (maxC > 0) {
-        int minR = 0, maxR = 0;
+        return false;
+    }
+
+private:
+    static constexpr size_t kPiece = 256 * 1024;
+    enum class Stage { Head, Rows, Tail, Done };
+
+    void head(std::string& out) const
+    {
+        put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"");
+        put(out, kMainNs);
+        put(out, "\" xmlns:r=\"");
+        put(out, kRelNs);
+        put(out, "\"");
+        putQ(out, s.rootNs);
+        put(out, ">");
+        putQ(out, s.sheetPr);
+        // dimension
+        int minC = kMaxCol, maxC = 0;
         for (const auto& [r, row] : s.rows)
             if (!row.cells.empty()) {
-                if (!minR)
-                    minR = r;
-                maxR = r;
+                minC = std::min(minC, row.cells.begin()->first);
+                maxC = std::max(maxC, row.cells.rbegin()->first);
             }
-        put(out, "<dimension ref=\"");
-        putRef(out, minR, minC);
-        put(out, ":");
-        putRef(out, maxR, maxC);
-        put(out, "\"/>");
-    }
-    putQ(out, sheetViewsFor(s.sheetViews, active));
-    if (!s.sheetFormatPr.isEmpty())
-        putQ(out, s.sheetFormatPr);
-    else
-        put(out, "<sheetFormatPr defaultRowHeight=\"15\"/>");
-    // columns, runs of equal attributes
-    if (!s.cols.empty()) {
-        std::string cols;
-        for (int c = 1; c <= int(s.cols.size());) {
-            const ColAttr a = s.cols[c - 1];
-            int e = c;
-            while (e < int(s.cols.size()) && s.cols[e] == a)
-                ++e;
-            if (!(a == ColAttr{})) {
-                cols += "<col min=\"";
-                put(cols, c);
-                cols += "\" max=\"";
-                put(cols, e);
-                cols += "\" width=\"";
-                putNumber(cols, a.width > 0 ? a.width : s.defaultColWidth);
-                cols += "\"";
-                if (a.style >= 0) {
-                    cols += " style=\"";
-                    put(cols, a.style);
-                    cols += "\"";
+        if (maxC > 0) {
+            int minR = 0, maxR = 0;
+            for (const auto& [r, row] : s.rows)
+                if (!row.cells.empty()) {
+                    if (!minR)
+                        minR = r;
+                    maxR = r;
                 }
-                if (a.hidden)
-                    cols += " hidden=\"1\"";
-                if (a.customWidth || a.width > 0)
-                    cols += " customWidth=\"1\"";
-                cols += "/>";
-            }
-            c = e + 1;
+            put(out, "<dimension ref=\"");
+            putRef(out, minR, minC);
+            put(out, ":");
+            putRef(out, maxR, maxC);
+            put(out, "\"/>");
         }
-        if (!cols.empty())
-            out += "<cols>" + cols + "</cols>";
+        putQ(out, sheetViewsFor(s.sheetViews, m_active));
+        if (!s.sheetFormatPr.isEmpty())
+            putQ(out, s.sheetFormatPr);
+        else
+            put(out, "<sheetFormatPr defaultRowHeight=\"15\"/>");
+        // columns, runs of equal attributes
+        if (!s.cols.empty()) {
+            std::string cols;
+            for (int c = 1; c <= int(s.cols.size());) {
+                const ColAttr a = s.cols[c - 1];
+                int e = c;
+                while (e < int(s.cols.size()) && s.cols[e] == a)
+                    ++e;
+                if (!(a == ColAttr{})) {
+                    cols += "<col min=\"";
+                    put(cols, c);
+                    cols += "\" max=\"";
+                    put(cols, e);
+                    cols += "\" width=\"";
+                    putNumber(cols, a.width > 0 ? a.width : s.defaultColWidth);
+                    cols += "\"";
+                    if (a.style >= 0) {
+                        cols += " style=\"";
+                        put(cols, a.style);
+                        cols += "\"";
+                    }
+                    if (a.hidden)
+                        cols += " hidden=\"1\"";
+                    if (a.customWidth || a.width > 0)
+                        cols += " customWidth=\"1\"";
+                    cols += "/>";
+                }
+                c = e + 1;
+            }
+            if (!cols.empty())
+                out += "<cols>" + cols + "</cols>";
+        }
+        put(out, "<sheetData>");
     }
-    put(out, "<sheetData>");
-    for (const auto& [r, row] : s.rows) {
+
+    void row(int r, const Row& row, std::string& out)
+    {
         if (row.cells.empty() && row.height <= 0 && !row.hidden && row.style < 0)
-            continue;
+            return;
         put(out, "<row r=\"");
         put(out, r);
         put(out, "\"");
@@ -998,35 +1035,45 @@ std::string sheetXml(const Sheet& s, bool active, StringTable& sst, BookValues& 
         }
         put(out, "</row>");
     }
-    put(out, "</sheetData>");
-    const int mergeRank = tailRank(QStringLiteral("mergeCells"));
-    bool mergesDone = false;
-    auto writeMerges = [&] {
-        mergesDone = true;
-        if (s.merges.empty())
-            return;
-        put(out, "<mergeCells count=\"");
-        put(out, int(s.merges.size()));
-        put(out, "\">");
-        for (const Rect& m : s.merges) {
-            put(out, "<mergeCell ref=\"");
-            putRef(out, m.r1, m.c1);
-            put(out, ":");
-            putRef(out, m.r2, m.c2);
-            put(out, "\"/>");
+
+    void tail(std::string& out) const
+    {
+        put(out, "</sheetData>");
+        const int mergeRank = tailRank(QStringLiteral("mergeCells"));
+        bool mergesDone = false;
+        auto writeMerges = [&] {
+            mergesDone = true;
+            if (s.merges.empty())
+                return;
+            put(out, "<mergeCells count=\"");
+            put(out, int(s.merges.size()));
+            put(out, "\">");
+            for (const Rect& m : s.merges) {
+                put(out, "<mergeCell ref=\"");
+                putRef(out, m.r1, m.c1);
+                put(out, ":");
+                putRef(out, m.r2, m.c2);
+                put(out, "\"/>");
+            }
+            put(out, "</mergeCells>");
+        };
+        for (const auto& [name, xml] : s.tail) {
+            if (!mergesDone && tailRank(name) > mergeRank)
+                writeMerges();
+            putQ(out, xml);
         }
-        put(out, "</mergeCells>");
-    };
-    for (const auto& [name, xml] : s.tail) {
-        if (!mergesDone && tailRank(name) > mergeRank)
+        if (!mergesDone)
             writeMerges();
-        putQ(out, xml);
+        put(out, "</worksheet>");
     }
-    if (!mergesDone)
-        writeMerges();
-    put(out, "</worksheet>");
-    return out;
-}
+
+    const Sheet& s;
+    const bool m_active;
+    StringTable& sst;
+    BookValues& values;
+    Stage m_stage = Stage::Head;
+    std::map<int, Row>::const_iterator m_row;
+};
 
 std::string stylesXml(const Styles& st)
 {
@@ -1214,14 +1261,87 @@ std::shared_ptr<Book> readTemplate(const QString& path)
     return read;
 }
 
+// A part the archive reads piece by piece from its maker as it compresses it.
+struct LazyPart {
+    std::function<bool(std::string&)> next; // the next piece; false when the part is done
+    std::exception_ptr* failure;            // where a failure of the maker is kept
+    std::string piece;
+    size_t at = 0;
+    bool done = false;
+    zip_error_t error;
+    ~LazyPart() { zip_error_fini(&error); }
+};
+
+zip_int64_t readLazyPart(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* p = static_cast<LazyPart*>(user);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE: return 0; // the part belongs to writePackage
+    case ZIP_SOURCE_READ: {
+        try {
+            while (p->at == p->piece.size()) {
+                if (p->done || !p->next(p->piece)) {
+                    p->done = true;
+                    return 0;
+                }
+                p->at = 0;
+            }
+        } catch (...) {
+            // Nothing may leave through the archive's C code: kept, and thrown once it returns.
+            *p->failure = std::current_exception();
+            zip_error_set(&p->error, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
+        const size_t n = std::min(size_t(len), p->piece.size() - p->at);
+        std::memcpy(data, p->piece.data() + p->at, n);
+        p->at += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&p->error, data, len);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&p->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
 bool writePackage(const Book& book, const QString& path, bool overwrite)
 {
     StringTable sst;
     BookValues values(book);
     std::vector<std::pair<std::string, std::string>> parts;
+    // The sheets, then the shared strings their cells gathered, are made as the archive reads
+    // them, in the order they are added.
+    std::exception_ptr failure;
+    std::vector<std::pair<std::string, std::unique_ptr<LazyPart>>> lazy;
+    auto addLazy = [&](std::string name, std::function<bool(std::string&)> next) {
+        auto part = std::make_unique<LazyPart>();
+        part->next = std::move(next);
+        part->failure = &failure;
+        zip_error_init(&part->error);
+        lazy.emplace_back(std::move(name), std::move(part));
+    };
     for (size_t i = 0; i < book.sheets.size(); ++i)
-        parts.emplace_back("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                           sheetXml(*book.sheets[i], int(i) == book.activeSheet, sst, values));
+        addLazy("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
+                [x = SheetXml(*book.sheets[i], int(i) == book.activeSheet, sst, values)](std::string& out) mutable {
+                    return x.next(out);
+                });
+    addLazy("xl/sharedStrings.xml", [&sst, made = false](std::string& out) mutable {
+        if (made)
+            return false;
+        out = sharedStringsXml(sst);
+        made = true;
+        return true;
+    });
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -1263,7 +1383,6 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
     parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
     parts.emplace_back("xl/workbook.xml", workbookXml(book));
     parts.emplace_back("xl/styles.xml", stylesXml(book.styles));
-    parts.emplace_back("xl/sharedStrings.xml", sharedStringsXml(sst));
 
     const QFileInfo target(path);
     if (!target.dir().exists())
@@ -1275,8 +1394,15 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
     zip_t* za = zip_open(tmpName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
         fail(path, QStringLiteral("не удалось записать (ошибка архива %1)").arg(err));
-    for (const auto& [name, data] : parts) {
-        zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+    auto source = [&](size_t k) {
+        if (k < lazy.size())
+            return zip_source_function(za, readLazyPart, lazy[k].second.get());
+        const std::string& data = parts[k - lazy.size()].second;
+        return zip_source_buffer(za, data.data(), data.size(), 0);
+    };
+    for (size_t k = 0; k < lazy.size() + parts.size(); ++k) {
+        const std::string& name = k < lazy.size() ? lazy[k].first : parts[k - lazy.size()].first;
+        zip_source_t* src = source(k);
         const zip_int64_t index = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         // zlib's default level, as other writers of the format use.
         if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
@@ -1292,6 +1418,8 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
         const QString why = zipErrorText(za);
         zip_discard(za);
         ::unlink(tmpName.constData());
+        if (failure)
+            std::rethrow_exception(failure);
         fail(path, QStringLiteral("не удалось записать: %1").arg(why));
     }
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
