@@ -149,8 +149,9 @@ private:
     // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
               Rowids* rowids = nullptr);
-    // Whole numbers and doubles of their own columns, the most read, are made here.
-    QVariant at(int row, int field) const
+    // Whole numbers and doubles of their own columns, the most read, are made here; inline in
+    // every read of a field, which would otherwise call it.
+    Q_ALWAYS_INLINE QVariant at(int row, int field) const
     {
         const Cell& c = cell(row, field);
         const ColumnKind k = m_columns->kinds[size_t(field)];
