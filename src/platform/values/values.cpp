@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace ym {
@@ -412,12 +413,48 @@ double val(const QString& text)
     return std::strtod(c.constData(), nullptr);
 }
 
+namespace {
+
+// n / 10^decimals with the decimal comma; the sign only for a number that is not zero.
+QString fixedText(qint64 n, bool negative, int decimals)
+{
+    const bool minus = negative && n != 0;
+    char buf[32];
+    char* p = buf + sizeof buf;
+    for (int k = 0; k < decimals; ++k, n /= 10)
+        *--p = char('0' + n % 10);
+    if (decimals > 0)
+        *--p = ',';
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (minus)
+        *--p = '-';
+    return QString::fromLatin1(p, buf + sizeof buf - p);
+}
+
+} // namespace
+
 QString formatNumber(double x, int decimals)
 {
     if (!std::isfinite(x))
         raise(errOverflow);
     if (decimals < 0)
         decimals = 0;
+    // Most values lie farther from a half at the last decimal than the 15-digit rounding below
+    // and this product's own error together can move them (under 5.2e-15 of it; the margin is
+    // twice that): they round the same from the product, without the digits.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < int(std::size(kScale))) {
+        const double y = std::fabs(x) * kScale[decimals];
+        if (y < 1e14) {
+            const auto whole = qint64(y);
+            const double f = y - double(whole);
+            if (std::fabs(f - 0.5) > y * 1e-14)
+                return fixedText(whole + (f > 0.5 ? 1 : 0), x < 0, decimals);
+        }
+    }
     // Take the value to 15 significant digits first, as the old formats did:
     // "d.dddddddddddddde+XX" (correctly rounded) gives the digits and the power of ten.
     char buf[64];
