@@ -208,7 +208,12 @@ int cint(const QVariant& v)
 
 qint32 clng(const QVariant& v)
 {
-    const double r = roundEven(cdbl(v));
+    return clng(cdbl(v));
+}
+
+qint32 clng(double x)
+{
+    const double r = roundEven(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         raise(errOverflow);
     return qint32(r);

@@ -58,6 +58,8 @@ bool parseStoredNumber(const QString& text, double& out);
 // CInt (16-bit) and CLng (32-bit): rounded half to even; 6 when out of range.
 int cint(const QVariant& v);
 qint32 clng(const QVariant& v);
+qint32 clng(double x);
+qint32 clng(bool) = delete; // a Boolean is -1 for True: pass it as a QVariant
 // Round to whole number, half to even (the runtime's Round without digits).
 double roundEven(double x);
 // Round(x, digits), half to even at that digit, as the runtime did.
