@@ -418,10 +418,8 @@ double val(const QString& text)
     return std::strtod(c.constData(), nullptr);
 }
 
-namespace {
-
 // n / 10^decimals with the decimal comma; the sign only for a number that is not zero.
-QString fixedText(qint64 n, bool negative, int decimals)
+void FixedText::scaled(qint64 n, bool negative, int decimals)
 {
     const bool minus = negative && n != 0;
     char buf[32];
@@ -436,12 +434,10 @@ QString fixedText(qint64 n, bool negative, int decimals)
     } while (n > 0);
     if (minus)
         *--p = '-';
-    return QString::fromLatin1(p, buf + sizeof buf - p);
+    m_chars.append(p, buf + sizeof buf - p);
 }
 
-} // namespace
-
-QString formatNumber(double x, int decimals)
+FixedText::FixedText(double x, int decimals)
 {
     if (!std::isfinite(x))
         raise(errOverflow);
@@ -454,10 +450,12 @@ QString formatNumber(double x, int decimals)
     if (decimals < int(std::size(kScale))) {
         const double y = std::fabs(x) * kScale[decimals];
         if (y < 1e14) {
-            const auto whole = qint64(y);
-            const double f = y - double(whole);
-            if (std::fabs(f - 0.5) > y * 1e-14)
-                return fixedText(whole + (f > 0.5 ? 1 : 0), x < 0, decimals);
+            const auto n = qint64(y);
+            const double f = y - double(n);
+            if (std::fabs(f - 0.5) > y * 1e-14) {
+                scaled(n + (f > 0.5 ? 1 : 0), x < 0, decimals);
+                return;
+            }
         }
     }
     // Take the value to 15 significant digits first, as the old formats did:
@@ -509,20 +507,20 @@ QString formatNumber(double x, int decimals)
     qsizetype from = 0;
     while (from + 1 < intEnd && all[from] == '0')
         ++from;
-    const bool minus = x < 0 && !allZero;
-    QString out(qsizetype(minus) + (intEnd - from) + (decimals > 0 ? decimals + 1 : 0), Qt::Uninitialized);
-    QChar* o = out.data();
-    if (minus)
-        *o++ = u'-';
-    for (qsizetype i = from; i < intEnd; ++i)
-        *o++ = QLatin1Char(all[i]);
+    if (x < 0 && !allZero)
+        m_chars.append('-');
+    m_chars.append(all.constData() + from, intEnd - from);
     if (decimals > 0) {
-        *o++ = u',';
-        for (qsizetype i = intEnd; i < all.size(); ++i)
-            *o++ = QLatin1Char(all[i]);
+        m_chars.append(',');
+        m_chars.append(all.constData() + intEnd, decimals);
     }
-    return out;
 }
+
+QString formatNumber(double x, int decimals)
+{
+    return FixedText(x, decimals).view();
+}
+
 
 namespace {
 

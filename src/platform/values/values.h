@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <stdexcept>
 
 namespace ym {
@@ -79,6 +80,16 @@ double val(const QString& text);
 
 // Format(x, decimals): 15 significant digits, then half away from zero, with the decimal comma.
 QString formatNumber(double x, int decimals);
+// The same characters on the stack, for a text made in one piece: a tree's texts take thousands.
+class FixedText {
+public:
+    FixedText(double x, int decimals);
+    QLatin1String view() const { return QLatin1String(m_chars.constData(), m_chars.size()); }
+
+private:
+    void scaled(qint64 n, bool negative, int decimals);
+    QVarLengthArray<char, 32> m_chars;
+};
 // Format(x, pattern) with a user's number pattern, rounded as above: "0" a digit always shown,
 // "#" one shown only when needed ("#.##" gives ",5" for 0.5 and "20," for 20), "." the decimal
 // comma, "," between digits grouping by thousands with a no-break space, "%" times 100; other
