@@ -586,39 +586,33 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: нет строки %3")
                                                  .arg(sheet.name, cellAddress(rr, cc))
                                                  .arg(idx));
-                        cell.type = Cell::Text;
-                        cell.text = sst[idx];
+                        cell.setText(Cell::Text, sst[idx]);
                     } else if (t == QLatin1String("inlineStr")) {
-                        cell.type = Cell::Text;
                         const pugi::xml_node is_ = child(c, "is");
                         QString s = text(child(is_, "t").child_value());
                         for (pugi::xml_node rr_ : is_.children())
                             if (is(rr_, "r"))
                                 s += text(child(rr_, "t").child_value());
-                        cell.text = unescapeOoxml(s);
+                        cell.setText(Cell::Text, unescapeOoxml(s));
                     } else if (t == QLatin1String("str")) {
-                        cell.type = Cell::Text;
-                        cell.text = unescapeOoxml(text(v.child_value()));
+                        cell.setText(Cell::Text, unescapeOoxml(text(v.child_value())));
                     } else if (t == QLatin1String("b")) {
-                        cell.type = Cell::Bool;
-                        cell.num = QString::fromUtf8(v.child_value()).toInt() != 0;
+                        cell.setNumber(Cell::Bool, QString::fromUtf8(v.child_value()).toInt() != 0);
                     } else if (t == QLatin1String("d")) {
                         const QDateTime d = QDateTime::fromString(text(v.child_value()), Qt::ISODateWithMs);
                         if (!d.isValid())
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не дата")
                                                  .arg(sheet.name, cellAddress(rr, cc)));
-                        cell.type = Cell::Date;
-                        cell.num = double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0;
+                        cell.setNumber(Cell::Date, double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0);
                     } else if (t == QLatin1String("e")) {
-                        cell.type = Cell::Error;
-                        cell.text = text(v.child_value());
+                        cell.setText(Cell::Error, text(v.child_value()));
                     } else if (v) {
                         bool ok = false;
-                        cell.num = QString::fromUtf8(v.child_value()).toDouble(&ok);
+                        const double num = QString::fromUtf8(v.child_value()).toDouble(&ok);
                         if (!ok)
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не число")
                                                  .arg(sheet.name, cellAddress(rr, cc)));
-                        cell.type = Cell::Number;
+                        cell.setNumber(Cell::Number, num);
                     }
                     row.cells[cc] = std::move(cell);
                 }
@@ -817,9 +811,9 @@ private:
         switch (c.type) {
         case Cell::Empty: break;
         case Cell::Number:
-        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num; break;
-        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text; break;
-        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num; break;
+        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num(); break;
+        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text(); break;
+        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num(); break;
         case Cell::Error: return std::nullopt;
         case Cell::Formula: return of(s, c);
         }
@@ -992,20 +986,20 @@ private:
             case Cell::Number:
             case Cell::Date:
                 put(out, "><v>");
-                putNumber(out, cell.num);
+                putNumber(out, cell.num());
                 put(out, "</v></c>");
                 break;
             case Cell::Text:
                 put(out, " t=\"s\"><v>");
-                put(out, sst.id(cell.text));
+                put(out, sst.id(cell.text()));
                 put(out, "</v></c>");
                 break;
             case Cell::Bool:
-                put(out, cell.num != 0 ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+                put(out, cell.num() != 0 ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
                 break;
             case Cell::Error:
                 put(out, " t=\"e\"><v>");
-                putEscaped(out, cell.text);
+                putEscaped(out, cell.text());
                 put(out, "</v></c>");
                 break;
             case Cell::Formula: {
