@@ -170,6 +170,7 @@ std::optional<Rect> parseAddress(const QString& text)
 std::vector<FormulaToken> scanFormula(const QString& f)
 {
     std::vector<FormulaToken> tokens;
+    tokens.reserve(f.size() / 2 + 2); // enough for most formulas without regrowth
     int depth = 0, braces = 0;
     int i = 0;
     const int n = f.size();

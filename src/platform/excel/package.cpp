@@ -751,8 +751,14 @@ class BookValues : public FormulaCells {
 public:
     explicit BookValues(const Book& book)
     {
-        for (const auto& s : book.sheets)
+        size_t formulas = 0;
+        for (const auto& s : book.sheets) {
             m_sheets.insert(s->name.toCaseFolded(), s.get());
+            for (const auto& [r, row] : s->rows)
+                for (const auto& [c, cell] : row.cells)
+                    formulas += cell.type == Cell::Formula;
+        }
+        m_done.reserve(formulas); // each is worked out once: no rehashing on the way
     }
 
     std::optional<FormulaValue> of(const Sheet& sheet, const Cell& cell)
