@@ -231,7 +231,7 @@ QVariant Range::Value() const
     const Cell* c = sheet().find(m_rect.r1, m_rect.c1);
     if (!c)
         return {};
-    switch (c->type) {
+    switch (c->type()) {
     case Cell::Empty: return {};
     case Cell::Number: return c->num();
     case Cell::Text: return c->text();
@@ -757,7 +757,7 @@ void Worksheet::setName(const QString& name)
     for (const auto& sh : book->sheets)
         for (auto& [r, row] : sh->rows)
             for (auto& [c, cell] : row.cells)
-                if (cell.type == Cell::Formula)
+                if (cell.type() == Cell::Formula)
                     cell.setFormula(book->formulas, sh->name, rename(cell.formulaText()));
     for (auto& n : book->names)
         n.refersTo = rename(n.refersTo);

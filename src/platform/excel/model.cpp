@@ -316,19 +316,19 @@ void Formula::leave()
 const QString& Cell::text() const
 {
     static const QString none;
-    return type == Text || type == Error ? *m_v.text : none;
+    return m_type == Text || m_type == Error ? *m_v.text : none;
 }
 
 void Cell::setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
                       const std::vector<FormulaToken>* tokens)
 {
-    if (type == Formula) {
+    if (m_type == Formula) {
         m_v.formula->assign(index, home, text, tokens);
         return;
     }
     auto* f = new detail::Formula(index, home, text, tokens);
     release();
-    type = Formula;
+    m_type = Formula;
     m_v.formula = f;
 }
 

@@ -77,19 +77,20 @@ private:
 class Cell {
 public:
     enum Type : quint8 { Empty, Number, Text, Bool, Formula, Date, Error };
-    Type type = Empty;
     int style = 0;
 
+    Type type() const { return m_type; }
+
     Cell() = default;
-    Cell(Cell&& o) noexcept : type(o.type), style(o.style), m_v(o.m_v) { o.type = Empty; }
+    Cell(Cell&& o) noexcept : style(o.style), m_type(o.m_type), m_v(o.m_v) { o.m_type = Empty; }
     Cell& operator=(Cell&& o) noexcept
     {
         if (this != &o) {
             release();
-            type = o.type;
+            m_type = o.m_type;
             style = o.style;
             m_v = o.m_v;
-            o.type = Empty;
+            o.m_type = Empty;
         }
         return *this;
     }
@@ -98,7 +99,7 @@ public:
     ~Cell() { release(); }
 
     // A number, a date or a Boolean (0 or 1); 0 for the other types.
-    double num() const { return type == Number || type == Date || type == Bool ? m_v.num : 0; }
+    double num() const { return m_type == Number || m_type == Date || m_type == Bool ? m_v.num : 0; }
     // A text, an error literal; empty for the other types.
     const QString& text() const;
     const QString& formulaText() const { return m_v.formula->text(); }
@@ -106,36 +107,37 @@ public:
     void setNumber(Type t, double v)
     {
         release();
-        type = t;
+        m_type = t;
         m_v.num = v;
     }
     // Text or Error.
     void setText(Type t, const QString& text)
     {
-        if (type == Text || type == Error) {
+        if (m_type == Text || m_type == Error) {
             *m_v.text = text;
-            type = t;
+            m_type = t;
             return;
         }
         auto* s = new QString(text);
         release();
-        type = t;
+        m_type = t;
         m_v.text = s;
     }
     void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
                     const std::vector<FormulaToken>* tokens = nullptr);
-    // A copy of the cell with its formula, if any, made anew from `text` (on `home`, in `index`).
+    // A copy of the cell with its formula, if any, made anew from `rewrite` of its text (on `home`,
+    // in `index`).
     template <class Rewrite>
     Cell copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Rewrite rewrite) const
     {
         Cell c;
         c.style = style;
-        if (type == Formula)
+        if (m_type == Formula)
             c.setFormula(index, home, rewrite(formulaText()));
-        else if (type == Text || type == Error)
-            c.setText(type, this->text());
+        else if (m_type == Text || m_type == Error)
+            c.setText(m_type, this->text());
         else
-            c.setNumber(type, m_v.num);
+            c.setNumber(m_type, m_v.num);
         return c;
     }
     void clear() { setNumber(Empty, 0); } // format kept
@@ -143,19 +145,22 @@ public:
 private:
     void release()
     {
-        if (type == Text || type == Error)
+        if (m_type == Text || m_type == Error)
             delete m_v.text;
-        else if (type == Formula)
+        else if (m_type == Formula)
             delete m_v.formula;
-        type = Empty;
+        m_type = Empty;
         m_v.num = 0;
     }
+    Type m_type = Empty; // the type tells which of m_v is held
     union Value {
         double num;
         QString* text;
         detail::Formula* formula;
     } m_v{0.0};
 };
+
+static_assert(sizeof(Cell) == 16);
 
 // A row's cells by column, in a vector kept in column order: a row is mostly written left to
 // right, so that a new cell is appended, in 24 bytes where a tree's node took about 100.

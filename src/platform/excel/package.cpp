@@ -756,7 +756,7 @@ public:
             m_sheets.insert(s->name.toCaseFolded(), s.get());
             for (const auto& [r, row] : s->rows)
                 for (const auto& [c, cell] : row.cells)
-                    formulas += cell.type == Cell::Formula;
+                    formulas += cell.type() == Cell::Formula;
         }
         m_done.reserve(formulas); // each is worked out once: no rehashing on the way
     }
@@ -814,7 +814,7 @@ private:
     std::optional<FormulaValue> valueOf(const Sheet& s, const Cell& c)
     {
         FormulaValue v;
-        switch (c.type) {
+        switch (c.type()) {
         case Cell::Empty: break;
         case Cell::Number:
         case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num(); break;
@@ -977,7 +977,7 @@ private:
             put(out, " hidden=\"1\"");
         put(out, ">");
         for (const auto& [c, cell] : row.cells) {
-            if (cell.type == Cell::Empty && cell.style == 0)
+            if (cell.type() == Cell::Empty && cell.style == 0)
                 continue;
             put(out, "<c r=\"");
             putRef(out, r, c);
@@ -987,7 +987,7 @@ private:
                 put(out, cell.style);
                 put(out, "\"");
             }
-            switch (cell.type) {
+            switch (cell.type()) {
             case Cell::Empty: put(out, "/>"); break;
             case Cell::Number:
             case Cell::Date:
