@@ -612,12 +612,21 @@ namespace {
 
 void editSides(const Range& r, Sheet& s, int edge, const std::function<void(Side&)>& fn)
 {
-    for (const EdgePart& p : edgeParts(r.rect(), edge))
+    for (const EdgePart& p : edgeParts(r.rect(), edge)) {
+        // Formats that differ in other ways share borders: each border is edited once.
+        std::vector<int> edited; // by border, the edited one; -1 while not met
         editFormat(s, p.cells, [&](Xf& x, Styles& st) {
-            detail::Border b = st.borders[x.border];
-            fn(b.*(p.side));
-            x.border = st.internBorder(b);
+            if (x.border >= int(edited.size()))
+                edited.resize(st.borders.size(), -1);
+            int& to = edited[x.border];
+            if (to < 0) {
+                detail::Border b = st.borders[x.border];
+                fn(b.*(p.side));
+                to = st.internBorder(b);
+            }
+            x.border = to;
         });
+    }
 }
 
 Side firstSide(const Sheet& s, const Rect& r, int edge)
