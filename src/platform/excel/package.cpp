@@ -1282,32 +1282,42 @@ struct LazyPart {
     zip_int64_t knownSize = -1; // the bytes of a part made whole beforehand
     std::string piece, packed;  // the maker's last piece; compressed bytes not yet read
     size_t at = 0;              // in packed
+    size_t sliceAt = 0;         // in piece
+    static constexpr size_t kSlice = 64 * 1024;
     bool made = false, done = false;
     uLong crc = crc32(0, nullptr, 0);
     zip_uint64_t size = 0;
     zip_error_t error;
     ~LazyPart() { zip_error_fini(&error); }
 
-    // Compresses the maker's next piece, or the end of the stream after its last one.
+    // Compresses the next slice of the maker's piece (the next piece once it is used up), or the
+    // end of the stream after its last one: slices keep the compressed bytes held at once small,
+    // however large a piece the maker gives.
     void refill()
     {
         packed.clear();
         at = 0;
-        if (!made && !next(piece))
-            made = true;
-        if (made)
-            piece.clear();
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
-        size += piece.size();
+        if (sliceAt == piece.size() && !made) {
+            sliceAt = 0;
+            if (!next(piece))
+                made = true;
+            if (made)
+                piece.clear();
+        }
+        const size_t n = std::min(piece.size() - sliceAt, kSlice);
+        const bool last = made;
         z_stream& z = deflater->z;
-        z.next_in = reinterpret_cast<Bytef*>(piece.data());
-        z.avail_in = uInt(piece.size());
+        z.next_in = reinterpret_cast<Bytef*>(piece.data() + sliceAt);
+        z.avail_in = uInt(n);
+        crc = crc32_z(crc, z.next_in, n);
+        size += n;
+        sliceAt += n;
         for (;;) {
-            const size_t old = packed.size(), room = std::max<size_t>(piece.size() / 4, 16 * 1024);
-            packed.resize(old + room);
+            const size_t old = packed.size();
+            packed.resize(old + kSlice / 2);
             z.next_out = reinterpret_cast<Bytef*>(packed.data() + old);
-            z.avail_out = uInt(room);
-            const int rc = deflate(&z, made ? Z_FINISH : Z_NO_FLUSH);
+            z.avail_out = uInt(kSlice / 2);
+            const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
             packed.resize(packed.size() - z.avail_out);
             if (rc == Z_STREAM_END) {
                 done = true;
@@ -1315,7 +1325,7 @@ struct LazyPart {
             }
             if (rc != Z_OK && rc != Z_BUF_ERROR)
                 raise(1004, QStringLiteral("ошибка сжатия %1").arg(rc));
-            if (!made && z.avail_in == 0 && z.avail_out != 0)
+            if (!last && z.avail_in == 0 && z.avail_out != 0)
                 return;
         }
     }
@@ -1336,8 +1346,13 @@ zip_int64_t readLazyPart(void* user, void* data, zip_uint64_t len, zip_source_cm
     case ZIP_SOURCE_READ: {
         try {
             while (p->at == p->packed.size()) {
-                if (p->done)
+                if (p->done) {
+                    // Read to the end: its memory goes back before the next part is made.
+                    std::string().swap(p->packed);
+                    std::string().swap(p->piece);
+                    p->at = 0;
                     return 0;
+                }
                 p->refill();
             }
         } catch (...) {
