@@ -48,7 +48,7 @@ std::string lxwPath(const char* name)
 // ---- libxlsxwriter writing what the documents write ----------------------------------------
 
 struct CardFormats {
-    lxw_format *bold, *heading, *g3, *g2, *b2, *boldItalic;
+    lxw_format *bold, *title, *heading, *g3, *g3r, *g2, *b2, *b3, *right, *boldItalic;
     lxw_format *row3[3], *row2[3]; // product cells: first, middle and last row of the frame
     lxw_format *leftEdge[3], *rightEdge[3], *text[3];
 };
@@ -67,6 +67,9 @@ lxw_format* bordered(const ym::bench::Lxw& x, lxw_workbook* wb, const char* num,
     return f;
 }
 
+// The card's template as libxlsxwriter writes it: the same cells, formats, merged headings, row
+// heights, page setup and print titles; the frame's borders run under the product's name (C to H)
+// in blank cells, as on the program's cards.
 void writeCardsLxw(const std::string& path, int dishes)
 {
     const auto& x = ym::bench::lxw();
@@ -74,20 +77,34 @@ void writeCardsLxw(const std::string& path, int dishes)
     CardFormats f{};
     f.bold = x.addFormat(wb);
     x.setBold(f.bold);
+    f.title = x.addFormat(wb);
+    x.setBold(f.title);
+    x.setSize(f.title, 12);
     f.heading = x.addFormat(wb);
     x.setBold(f.heading);
     x.setAlign(f.heading, LXW_ALIGN_CENTER);
+    x.setAlign(f.heading, LXW_ALIGN_VERTICAL_CENTER);
+    x.setWrap(f.heading);
     x.setTop(f.heading, LXW_BORDER_THIN);
     x.setBottom(f.heading, LXW_BORDER_THIN);
     x.setLeft(f.heading, LXW_BORDER_THIN);
     x.setRight(f.heading, LXW_BORDER_THIN);
+    f.right = x.addFormat(wb);
+    x.setAlign(f.right, LXW_ALIGN_RIGHT);
     f.g3 = x.addFormat(wb);
     x.setNumFormat(f.g3, "0.000");
+    f.g3r = x.addFormat(wb);
+    x.setNumFormat(f.g3r, "0.000");
+    x.setAlign(f.g3r, LXW_ALIGN_RIGHT);
     f.g2 = x.addFormat(wb);
     x.setNumFormat(f.g2, "0.00");
     f.b2 = x.addFormat(wb);
     x.setNumFormat(f.b2, "0.00");
     x.setBold(f.b2);
+    f.b3 = x.addFormat(wb);
+    x.setNumFormat(f.b3, "0.000");
+    x.setBold(f.b3);
+    x.setAlign(f.b3, LXW_ALIGN_RIGHT);
     f.boldItalic = x.addFormat(wb);
     x.setBold(f.boldItalic);
     x.setItalic(f.boldItalic);
@@ -100,19 +117,31 @@ void writeCardsLxw(const std::string& path, int dishes)
         f.row3[k] = bordered(x, wb, "0.000", top, bottom, 0, 0);
         f.rightEdge[k] = bordered(x, wb, "0.00", top, bottom, 0, LXW_BORDER_MEDIUM);
     }
-    const char* headings[] = {"№", "Наименование продукта", "Норма на 100 блюд", "Цена", "Нетто на порцию", "Сумма на 100 блюд"};
-    const lxw_col_t headingCols[] = {0, 1, 8, 9, 10, 11};
+    const char* headings[] = {"Норма на 100 блюд", "Цена", "Нетто на порцию", "Сумма на 100 блюд"};
+    const char* units[] = {"г", "руб. за г", "г", "руб."};
     for (int d = 1; d <= dishes; ++d) {
-        lxw_worksheet* ws = x.addSheet(wb, nullptr);
+        const std::string name = d == 1 ? std::string("Калькуляция") : "Калькуляция (" + std::to_string(d) + ")";
+        lxw_worksheet* ws = x.addSheet(wb, name.c_str());
         x.setColumn(ws, 0, 0, 5, nullptr);
         x.setColumn(ws, 1, 1, 32, nullptr);
-        x.setColumn(ws, 2, 7, 6, nullptr);
-        x.setColumn(ws, 8, 10, 11, f.g3);
+        x.setColumn(ws, 2, 7, 4.5, nullptr);
+        x.setColumn(ws, 8, 8, 12, f.g3r);
+        x.setColumn(ws, 9, 10, 11, f.g3);
         x.setColumn(ws, 11, 11, 13, f.g2);
+        x.setColumn(ws, 12, 12, 9, nullptr);
+        x.setRow(ws, 2, 18, nullptr);
+        x.setRow(ws, 5, 26, nullptr);
+        x.setPaper(ws, 9);
+        x.setPortrait(ws);
+        x.fitToPages(ws, 1, 0);
+        x.setMargins(ws, 0.6, 0.4, 0.6, 0.6);
+        x.repeatRows(ws, 5, 6);
         x.writeString(ws, 0, 0, "Организация", nullptr);
+        x.writeBlank(ws, 0, 3, f.bold);
         x.writeString(ws, 1, 0, "Предприятие", nullptr);
-        x.writeString(ws, 2, 0, "КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № ", f.bold);
-        x.writeString(ws, 2, 11, (std::to_string(d) + "/1").c_str(), f.bold);
+        x.writeBlank(ws, 1, 3, f.bold);
+        x.writeString(ws, 2, 0, "КАЛЬКУЛЯЦИОННАЯ КАРТОЧКА № ", f.title);
+        x.writeString(ws, 2, 11, (std::to_string(d) + "/1").c_str(), f.title);
         x.writeString(ws, 3, 1, "Наименование блюда:", nullptr);
         x.writeString(ws, 3, 5, ("Блюдо № " + std::to_string(d) + " с длинным названием").c_str(), f.bold);
         x.writeString(ws, 3, 10, "Рецептура №", nullptr);
@@ -121,11 +150,13 @@ void writeCardsLxw(const std::string& path, int dishes)
         x.writeString(ws, 4, 2, "15", nullptr);
         x.writeString(ws, 4, 4, "марта", nullptr);
         x.writeString(ws, 4, 7, "2026 г.", nullptr);
-        x.writeString(ws, 4, 10, "Составлена:", nullptr);
+        x.writeString(ws, 4, 10, "Составлена:", f.right);
         x.writeString(ws, 4, 11, "15.03.2026", nullptr);
-        for (int h = 0; h < 6; ++h) {
-            x.writeString(ws, 5, headingCols[h], headings[h], f.heading);
-            x.writeString(ws, 6, headingCols[h], h == 2 || h == 4 ? "г" : h == 3 ? "руб. за г" : h == 5 ? "руб." : "", f.heading);
+        x.merge(ws, 5, 0, 6, 0, "№", f.heading);
+        x.merge(ws, 5, 1, 6, 7, "Наименование продукта", f.heading);
+        for (int h = 0; h < 4; ++h) {
+            x.writeString(ws, 5, lxw_col_t(8 + h), headings[h], f.heading);
+            x.writeString(ws, 6, lxw_col_t(8 + h), units[h], f.heading);
         }
         double total = 0;
         for (int p = 1; p <= kProducts; ++p) {
@@ -135,6 +166,8 @@ void writeCardsLxw(const std::string& path, int dishes)
             total += cost;
             x.writeNumber(ws, r, 0, p, f.leftEdge[k]);
             x.writeString(ws, r, 1, ("Продукт " + std::to_string((d * 7 + p) % 300 + 1)).c_str(), f.text[k]);
+            for (lxw_col_t c = 2; c <= 7; ++c)
+                x.writeBlank(ws, r, c, f.text[k]);
             x.writeNumber(ws, r, 8, brutto * 100, f.row3[k]);
             x.writeNumber(ws, r, 9, 0.0375, f.row3[k]);
             x.writeNumber(ws, r, 10, 8.0 * p + d % 5, f.row3[k]);
@@ -149,7 +182,7 @@ void writeCardsLxw(const std::string& path, int dishes)
             x.writeNumber(ws, r, 11, values[t], f.b2);
         }
         x.writeString(ws, r, 0, "Выход в готовом виде", f.bold);
-        x.writeFormula(ws, r, 8, "=\"250/50\"", f.bold);
+        x.writeFormula(ws, r, 8, "=\"250/50\"", f.b3);
         r += 2;
         for (const char* s : {"Зав. производством", "Экономист по ценам", "УТВЕРЖДАЮ: Директор"})
             x.writeString(ws, r++, 1, s, f.boldItalic);
@@ -262,6 +295,12 @@ int main(int argc, char** argv)
         std::printf("cards: the ratio at 500 against the ratio at 10 = %.2f\n",
                     t("BM_CardsInOneBook/500") / t("BM_CardsInOneBookLxw/500") /
                         (t("BM_CardsInOneBook/10") / t("BM_CardsInOneBookLxw/10")));
+    // The growth alone: the 490 cards past the tenth, against libxlsxwriter's, without either
+    // side's start-up.
+    if (t("BM_CardsInOneBookLxw/500") > t("BM_CardsInOneBookLxw/10"))
+        std::printf("cards: the 490 cards from 10 to 500 against libxlsxwriter's = %.2f\n",
+                    (t("BM_CardsInOneBook/500") - t("BM_CardsInOneBook/10")) /
+                        (t("BM_CardsInOneBookLxw/500") - t("BM_CardsInOneBookLxw/10")));
     benchmark::Shutdown();
     return 0;
 }

@@ -33,12 +33,8 @@ void Excel_Border_Frame()
     if (!Excel_App)
         ym::raise(91, QStringLiteral("Приложение не запущено"));
     const ym::excel::Range sel = Excel_App->Selection();
-    for (int edge : {ym::excel::xlEdgeLeft, ym::excel::xlEdgeTop, ym::excel::xlEdgeBottom, ym::excel::xlEdgeRight}) {
-        ym::excel::Border b = sel.Borders(edge);
-        b.setLineStyle(ym::excel::xlContinuous);
-        b.setWeight(ym::excel::xlMedium);
-        b.setColorIndex(ym::excel::xlColorIndexAutomatic);
-    }
+    for (int edge : {ym::excel::xlEdgeLeft, ym::excel::xlEdgeTop, ym::excel::xlEdgeBottom, ym::excel::xlEdgeRight})
+        sel.Borders(edge).setLine(ym::excel::xlContinuous, ym::excel::xlMedium, ym::excel::xlColorIndexAutomatic);
 }
 
 void Excel_Border_InsideH()
@@ -46,10 +42,8 @@ void Excel_Border_InsideH()
     try {
         if (!Excel_App)
             return;
-        ym::excel::Border b = Excel_App->Selection().Borders(ym::excel::xlInsideHorizontal);
-        b.setLineStyle(ym::excel::xlContinuous);
-        b.setWeight(ym::excel::xlThin);
-        b.setColorIndex(ym::excel::xlColorIndexAutomatic);
+        Excel_App->Selection().Borders(ym::excel::xlInsideHorizontal)
+            .setLine(ym::excel::xlContinuous, ym::excel::xlThin, ym::excel::xlColorIndexAutomatic);
     } catch (const ym::VbError&) {
     }
 }

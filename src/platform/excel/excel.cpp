@@ -612,12 +612,21 @@ namespace {
 
 void editSides(const Range& r, Sheet& s, int edge, const std::function<void(Side&)>& fn)
 {
-    for (const EdgePart& p : edgeParts(r.rect(), edge))
+    for (const EdgePart& p : edgeParts(r.rect(), edge)) {
+        // Formats that differ in other ways share borders: each border is edited once.
+        std::vector<int> edited; // by border, the edited one; -1 while not met
         editFormat(s, p.cells, [&](Xf& x, Styles& st) {
-            detail::Border b = st.borders[x.border];
-            fn(b.*(p.side));
-            x.border = st.internBorder(b);
+            if (x.border >= int(edited.size()))
+                edited.resize(st.borders.size(), -1);
+            int& to = edited[x.border];
+            if (to < 0) {
+                detail::Border b = st.borders[x.border];
+                fn(b.*(p.side));
+                to = st.internBorder(b);
+            }
+            x.border = to;
         });
+    }
 }
 
 Side firstSide(const Sheet& s, const Rect& r, int edge)
@@ -647,10 +656,12 @@ int Border::LineStyle() const
     return xlContinuous;
 }
 
-void Border::setLineStyle(int style)
+namespace {
+
+// The edits of a side that the setters make, checked before any cell changes.
+std::function<void(Side&)> lineStyleEdit(int style)
 {
-    const QString name = lineStyleName(style);
-    editSides(*m_range, m_range->sheet(), m_edge, [&](Side& s) {
+    return [style, name = lineStyleName(style)](Side& s) {
         if (name.isEmpty()) {
             s = Side{};
             return;
@@ -660,7 +671,40 @@ void Border::setLineStyle(int style)
         s.style = name;
         if (s.color.isEmpty())
             s.color = kAutoColor;
-    });
+    };
+}
+
+std::function<void(Side&)> weightEdit(int weight)
+{
+    return [name = weightStyle(weight)](Side& s) {
+        if (s.style.isEmpty() || continuousStyle(s.style))
+            s.style = name;
+        if (s.color.isEmpty())
+            s.color = kAutoColor;
+    };
+}
+
+std::function<void(Side&)> colorIndexEdit(int index)
+{
+    QString color;
+    if (index == xlColorIndexAutomatic || index == 0)
+        color = kAutoColor;
+    else if (index >= 1 && index <= 56)
+        color = QStringLiteral("<color indexed=\"%1\"/>").arg(index + 7);
+    else
+        badArg(QStringLiteral("Неверный номер цвета: %1").arg(index));
+    return [color](Side& s) {
+        if (s.style.isEmpty())
+            s.style = QStringLiteral("thin");
+        s.color = color;
+    };
+}
+
+} // namespace
+
+void Border::setLineStyle(int style)
+{
+    editSides(*m_range, m_range->sheet(), m_edge, lineStyleEdit(style));
 }
 
 int Border::Weight() const
@@ -677,13 +721,7 @@ int Border::Weight() const
 
 void Border::setWeight(int weight)
 {
-    const QString name = weightStyle(weight);
-    editSides(*m_range, m_range->sheet(), m_edge, [&](Side& s) {
-        if (s.style.isEmpty() || continuousStyle(s.style))
-            s.style = name;
-        if (s.color.isEmpty())
-            s.color = kAutoColor;
-    });
+    editSides(*m_range, m_range->sheet(), m_edge, weightEdit(weight));
 }
 
 int Border::ColorIndex() const
@@ -698,18 +736,17 @@ int Border::ColorIndex() const
 
 void Border::setColorIndex(int index)
 {
-    QString color;
-    if (index == xlColorIndexAutomatic || index == 0)
-        color = kAutoColor;
-    else if (index >= 1 && index <= 56)
-        color = QStringLiteral("<color indexed=\"%1\"/>").arg(index + 7);
-    else
-        badArg(QStringLiteral("Неверный номер цвета: %1").arg(index));
-    editSides(*m_range, m_range->sheet(), m_edge, [&](Side& s) {
-        if (s.style.isEmpty())
-            s.style = QStringLiteral("thin");
-        s.color = color;
-    });
+    editSides(*m_range, m_range->sheet(), m_edge, colorIndexEdit(index));
+}
+
+void Border::setLine(int style, int weight, int colorIndex)
+{
+    editSides(*m_range, m_range->sheet(), m_edge,
+              [line = lineStyleEdit(style), w = weightEdit(weight), c = colorIndexEdit(colorIndex)](Side& s) {
+                  line(s);
+                  w(s);
+                  c(s);
+              });
 }
 
 void Border::setTintAndShade(double)

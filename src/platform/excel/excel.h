@@ -82,6 +82,9 @@ public:
     void setWeight(int weight);
     int ColorIndex() const;
     void setColorIndex(int index);
+    // The three set as one edit of the cells: the formats setting them one after another gives,
+    // without the formats in between. The arguments are checked before any cell changes.
+    void setLine(int style, int weight, int colorIndex);
     double TintAndShade() const { return 0; }
     void setTintAndShade(double tint); // only 0 is kept; any other tint is ignored
 

@@ -650,6 +650,15 @@ std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
     std::map<int, int> styleMap;
     const Styles& from = srcBook->styles;
     Styles& to = target.styles;
+    // A font, fill or border that many formats share is looked up in the target once.
+    std::vector<int> fontMap(from.fonts.size(), -1), fillMap(from.fills.size(), -1), borderMap(from.borders.size(), -1);
+    auto part = [](std::vector<int>& map, int id, auto intern) {
+        if (id >= int(map.size()))
+            return intern(id);
+        if (map[id] < 0)
+            map[id] = intern(id);
+        return map[id];
+    };
     auto remap = [&](int s) -> int {
         if (s < 0)
             return s;
@@ -659,9 +668,11 @@ std::shared_ptr<Sheet> copySheet(const Sheet& src, Book& target, int pos)
         if (it != styleMap.end())
             return it->second;
         Xf x = s < int(from.xfs.size()) ? from.xfs[s] : Xf{};
-        x.font = to.internFont(x.font < int(from.fonts.size()) ? from.fonts[x.font] : Font{});
-        x.fill = to.internFill(x.fill < int(from.fills.size()) ? from.fills[x.fill] : from.fills.front());
-        x.border = to.internBorder(x.border < int(from.borders.size()) ? from.borders[x.border] : Border{});
+        x.font = part(fontMap, x.font, [&](int f) { return to.internFont(f < int(from.fonts.size()) ? from.fonts[f] : Font{}); });
+        x.fill = part(fillMap, x.fill,
+                      [&](int f) { return to.internFill(f < int(from.fills.size()) ? from.fills[f] : from.fills.front()); });
+        x.border = part(borderMap, x.border,
+                        [&](int b) { return to.internBorder(b < int(from.borders.size()) ? from.borders[b] : Border{}); });
         if (x.numFmt >= 164)
             x.numFmt = to.numFmtId(from.numFmtCode(x.numFmt));
         x.xfId = 0;

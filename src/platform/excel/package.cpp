@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace ym::excel::detail {
 
@@ -1261,15 +1262,73 @@ std::shared_ptr<Book> readTemplate(const QString& path)
     return read;
 }
 
-// A part the archive reads piece by piece from its maker as it compresses it.
+// The compressor of a package's parts, one stream for all of them: making a stream anew for each
+// part, as the archive would, costs more than compressing a card's sheet.
+struct Deflater {
+    z_stream z{};
+    bool ready = deflateInit2(&z, int(kDeflateLevel), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&z);
+    }
+};
+
+// A part the archive reads already compressed, piece by piece from its maker, and copies as it is.
 struct LazyPart {
     std::function<bool(std::string&)> next; // the next piece; false when the part is done
     std::exception_ptr* failure;            // where a failure of the maker is kept
-    std::string piece;
-    size_t at = 0;
-    bool done = false;
+    Deflater* deflater;
+    zip_int64_t knownSize = -1; // the bytes of a part made whole beforehand
+    std::string piece, packed;  // the maker's last piece; compressed bytes not yet read
+    size_t at = 0;              // in packed
+    size_t sliceAt = 0;         // in piece
+    static constexpr size_t kSlice = 64 * 1024;
+    bool made = false, done = false;
+    uLong crc = crc32(0, nullptr, 0);
+    zip_uint64_t size = 0;
     zip_error_t error;
     ~LazyPart() { zip_error_fini(&error); }
+
+    // Compresses the next slice of the maker's piece (the next piece once it is used up), or the
+    // end of the stream after its last one: slices keep the compressed bytes held at once small,
+    // however large a piece the maker gives.
+    void refill()
+    {
+        packed.clear();
+        at = 0;
+        if (sliceAt == piece.size() && !made) {
+            sliceAt = 0;
+            if (!next(piece))
+                made = true;
+            if (made)
+                piece.clear();
+        }
+        const size_t n = std::min(piece.size() - sliceAt, kSlice);
+        const bool last = made;
+        z_stream& z = deflater->z;
+        z.next_in = reinterpret_cast<Bytef*>(piece.data() + sliceAt);
+        z.avail_in = uInt(n);
+        crc = crc32_z(crc, z.next_in, n);
+        size += n;
+        sliceAt += n;
+        for (;;) {
+            const size_t old = packed.size();
+            packed.resize(old + kSlice / 2);
+            z.next_out = reinterpret_cast<Bytef*>(packed.data() + old);
+            z.avail_out = uInt(kSlice / 2);
+            const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.resize(packed.size() - z.avail_out);
+            if (rc == Z_STREAM_END) {
+                done = true;
+                return;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                raise(1004, QStringLiteral("ошибка сжатия %1").arg(rc));
+            if (!last && z.avail_in == 0 && z.avail_out != 0)
+                return;
+        }
+    }
 };
 
 zip_int64_t readLazyPart(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
@@ -1277,16 +1336,24 @@ zip_int64_t readLazyPart(void* user, void* data, zip_uint64_t len, zip_source_cm
     auto* p = static_cast<LazyPart*>(user);
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
+        if (!p->deflater->ready || deflateReset(&p->deflater->z) != Z_OK) {
+            zip_error_set(&p->error, ZIP_ER_ZLIB, 0);
+            return -1;
+        }
+        return 0;
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE: return 0; // the part belongs to writePackage
     case ZIP_SOURCE_READ: {
         try {
-            while (p->at == p->piece.size()) {
-                if (p->done || !p->next(p->piece)) {
-                    p->done = true;
+            while (p->at == p->packed.size()) {
+                if (p->done) {
+                    // Read to the end: its memory goes back before the next part is made.
+                    std::string().swap(p->packed);
+                    std::string().swap(p->piece);
+                    p->at = 0;
                     return 0;
                 }
-                p->at = 0;
+                p->refill();
             }
         } catch (...) {
             // Nothing may leave through the archive's C code: kept, and thrown once it returns.
@@ -1294,16 +1361,27 @@ zip_int64_t readLazyPart(void* user, void* data, zip_uint64_t len, zip_source_cm
             zip_error_set(&p->error, ZIP_ER_INTERNAL, 0);
             return -1;
         }
-        const size_t n = std::min(size_t(len), p->piece.size() - p->at);
-        std::memcpy(data, p->piece.data() + p->at, n);
+        const size_t n = std::min(size_t(len), p->packed.size() - p->at);
+        std::memcpy(data, p->packed.data() + p->at, n);
         p->at += n;
         return zip_int64_t(n);
     }
     case ZIP_SOURCE_STAT: {
+        // Compressed already: the archive copies the bytes and takes the size and checksum, known
+        // once they are read.
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_MTIME;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+        if (p->done && p->at == p->packed.size()) {
+            st->size = p->size;
+            st->crc = zip_uint32_t(p->crc);
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC;
+        } else if (p->knownSize >= 0) {
+            st->size = zip_uint64_t(p->knownSize);
+            st->valid |= ZIP_STAT_SIZE;
+        }
         return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&p->error, data, len);
@@ -1322,11 +1400,14 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
     // The sheets, then the shared strings their cells gathered, are made as the archive reads
     // them, in the order they are added.
     std::exception_ptr failure;
+    Deflater deflater;
     std::vector<std::pair<std::string, std::unique_ptr<LazyPart>>> lazy;
-    auto addLazy = [&](std::string name, std::function<bool(std::string&)> next) {
+    auto addLazy = [&](std::string name, std::function<bool(std::string&)> next, zip_int64_t knownSize = -1) {
         auto part = std::make_unique<LazyPart>();
         part->next = std::move(next);
         part->failure = &failure;
+        part->deflater = &deflater;
+        part->knownSize = knownSize;
         zip_error_init(&part->error);
         lazy.emplace_back(std::move(name), std::move(part));
     };
@@ -1394,17 +1475,19 @@ bool writePackage(const Book& book, const QString& path, bool overwrite)
     zip_t* za = zip_open(tmpName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
         fail(path, QStringLiteral("не удалось записать (ошибка архива %1)").arg(err));
-    auto source = [&](size_t k) {
-        if (k < lazy.size())
-            return zip_source_function(za, readLazyPart, lazy[k].second.get());
-        const std::string& data = parts[k - lazy.size()].second;
-        return zip_source_buffer(za, data.data(), data.size(), 0);
-    };
-    for (size_t k = 0; k < lazy.size() + parts.size(); ++k) {
-        const std::string& name = k < lazy.size() ? lazy[k].first : parts[k - lazy.size()].first;
-        zip_source_t* src = source(k);
+    for (auto& [name, data] : parts)
+        addLazy(name, [&data, made = false](std::string& out) mutable {
+            if (made)
+                return false;
+            out.swap(data);
+            made = true;
+            return true;
+        }, zip_int64_t(data.size()));
+    for (const auto& [name, part] : lazy) {
+        zip_source_t* src = zip_source_function(za, readLazyPart, part.get());
         const zip_int64_t index = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-        // zlib's default level, as other writers of the format use.
+        // zlib's default level, as other writers of the format use; the parts come compressed
+        // with it, and the archive's setting says so.
         if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
             if (src && index < 0)
                 zip_source_free(src);

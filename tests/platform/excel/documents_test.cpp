@@ -4,6 +4,7 @@
 #include "platform/excel/model.h"
 #include "platform/values/values.h"
 
+#include <tuple>
 
 using namespace ym::excel;
 
@@ -207,6 +208,44 @@ TEST_F(Documents, BorderEdgesOnOneAndOnSeveralRows)
         drawn.sort();
         EXPECT_EQ(drawn.join(' '), QString(c.sides)) << c.range << " edge " << c.edge;
     }
+}
+
+// Setting the line, its weight and its colour at once draws what the three setters draw one after
+// another, over sides that already have lines of other kinds.
+TEST_F(Documents, BorderLineAtOnceAsTheThreeSetters)
+{
+    struct Line {
+        int style, weight, color;
+    };
+    const Line lines[] = {{xlContinuous, xlMedium, xlColorIndexAutomatic}, {-4118, xlThin, 5}, {xlLineStyleNone, xlThick, 3}};
+    auto prepared = [&] {
+        Worksheet ws = app->Workbooks().Add().ActiveSheet();
+        ws.range("B2:C3").Borders(xlEdgeLeft).setLineStyle(-4115);
+        ws.range("C3:D4").Borders(xlEdgeTop).setWeight(xlThick);
+        ws.range("B4:D4").Borders(xlEdgeBottom).setColorIndex(10);
+        ws.range("D2:D4").Borders(xlInsideHorizontal).setWeight(xlHairline);
+        return ws;
+    };
+    for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal})
+        for (const Line& l : lines) {
+            Worksheet apart = prepared(), atOnce = prepared();
+            Border b = apart.range("B2:D4").Borders(edge);
+            b.setLineStyle(l.style);
+            b.setWeight(l.weight);
+            b.setColorIndex(l.color);
+            atOnce.range("B2:D4").Borders(edge).setLine(l.style, l.weight, l.color);
+            for (int r = 1; r <= 5; ++r)
+                for (int col = 1; col <= 5; ++col)
+                    for (int s = 0; s < 4; ++s) {
+                        Border x = apart.Cells(r, col).Borders(xlEdgeLeft + s), y = atOnce.Cells(r, col).Borders(xlEdgeLeft + s);
+                        EXPECT_EQ(std::tuple(x.LineStyle(), x.Weight(), x.ColorIndex()),
+                                  std::tuple(y.LineStyle(), y.Weight(), y.ColorIndex()))
+                            << cellAddress(r, col).toStdString() << " side " << s << " edge " << edge << " style " << l.style;
+                    }
+        }
+    Worksheet bad = app->Workbooks().Add().ActiveSheet();
+    EXPECT_THROW(bad.range("A1").Borders(xlEdgeTop).setLine(xlContinuous, 7, 0), ym::VbError);
+    EXPECT_EQ(bad.range("A1").Borders(xlEdgeTop).LineStyle(), xlLineStyleNone);
 }
 
 // Every formula that points into the moved rows follows them, wherever it lives and however it
