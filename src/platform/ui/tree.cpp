@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -18,18 +19,77 @@ class Item : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
     Item(const QString& k, int img, int selImg) : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg) {}
+    void setData(int column, int role, const QVariant& value) override
+    {
+        measuredIn = 0; // a text, picture or font of its own measures anew
+        QTreeWidgetItem::setData(column, role, value);
+    }
     QString key;
     int image;
     int selectedImage;
+    QSize measured;     // as the delegate measured it,
+    quint64 measuredIn = 0; // in this generation of the view's measures (0: not measured)
 };
 
 Item* item(QTreeWidgetItem* n)
 {
     return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
+
+class View : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    using QTreeWidget::itemFromIndex;
+};
+
+// Measures a node once. The column fits the rows in view, and the delegate lays out a row's
+// text to measure it: every step of a scroll through a large tree measured every row in view
+// again, and so did every node added. A node measures anew when its own data changes, every
+// node when the view's font or style does.
+class MeasuringDelegate : public QStyledItemDelegate {
+public:
+    explicit MeasuringDelegate(View* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // A wrapped text's height follows the width offered.
+        Item* i = index.column() == 0 && index.model() == m_view->model() &&
+                          !option.features.testFlag(QStyleOptionViewItem::WrapText)
+                      ? item(m_view->itemFromIndex(index))
+                      : nullptr;
+        if (!i)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QStyle* style = option.widget ? option.widget->style() : nullptr;
+        if (option.font != m_font || option.decorationSize != m_decorationSize || option.features != m_features ||
+            option.direction != m_direction || option.textElideMode != m_elide || style != m_style) {
+            m_font = option.font;
+            m_decorationSize = option.decorationSize;
+            m_features = option.features;
+            m_direction = option.direction;
+            m_elide = option.textElideMode;
+            m_style = style;
+            ++m_generation;
+        }
+        if (i->measuredIn != m_generation) {
+            i->measured = QStyledItemDelegate::sizeHint(option, index);
+            i->measuredIn = m_generation;
+        }
+        return i->measured;
+    }
+
+private:
+    View* m_view;
+    mutable QFont m_font;
+    mutable QSize m_decorationSize;
+    mutable QStyleOptionViewItem::ViewItemFeatures m_features;
+    mutable Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    mutable Qt::TextElideMode m_elide = Qt::ElideRight;
+    mutable const QStyle* m_style = nullptr;
+    mutable quint64 m_generation = 1;
+};
 } // namespace
 
-Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
+Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new View(this))
 {
     qRegisterMetaType<QTreeWidgetItem*>(); // queued connections and signal spies carry nodes
     auto* lay = new QVBoxLayout(this);
@@ -42,6 +102,7 @@ Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setUniformRowHeights(true);
+    m_tree->setItemDelegate(new MeasuringDelegate(static_cast<View*>(m_tree)));
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     // The width fits the rows in view: measuring every row of a collection of a thousand dishes

@@ -168,3 +168,29 @@ TEST(TreeWidth, FitsTheRowsInView)
     view->scrollToItem(last);
     EXPECT_GE(view->header()->sectionSize(0), textWidth);
 }
+
+// A node measured in view and renamed out of view is measured anew when it comes back.
+TEST(TreeWidth, FitsARenamedRowWhenItComesBack)
+{
+    Tree t;
+    t.resize(300, 200);
+    Tree::Node root = t.addRoot("r", "Сборник");
+    Tree::Node first = t.addChild(root, "d1", "Блюдо 1");
+    for (int i = 2; i <= 500; ++i)
+        t.addChild(root, QStringLiteral("d%1").arg(i), QStringLiteral("Блюдо %1").arg(i));
+    Tree::setExpanded(root, true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTreeWidget* view = t.widget();
+    const int shortWidth = view->header()->sectionSize(0);
+    view->scrollToItem(t.node("d500"));
+    const QString longName = "Котлеты рубленые из говядины с соусом томатным и гарниром из овощей";
+    Tree::setText(first, longName);
+    EXPECT_LT(view->header()->sectionSize(0), view->fontMetrics().horizontalAdvance(longName));
+    view->scrollToItem(first);
+    EXPECT_GE(view->header()->sectionSize(0), view->fontMetrics().horizontalAdvance(longName));
+    Tree::setText(first, "Блюдо 1");
+    view->scrollToItem(t.node("d500"));
+    view->scrollToItem(first);
+    EXPECT_EQ(view->header()->sectionSize(0), shortWidth);
+}
