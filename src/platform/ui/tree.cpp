@@ -2,7 +2,10 @@
 
 #include "platform/values/values.h"
 
+#include <QCache>
 #include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -77,7 +80,77 @@ public:
         return i->measured;
     }
 
+    // A row's text is laid out several times at every paint by the style (to measure it, to
+    // see whether it needs eliding, to draw it), and a tree repaints every row in view at every
+    // node added. A plain row (not selected, focused, hovered or edited) draws the rest with the
+    // style and its one line of text from a layout kept for it, where the style would draw it;
+    // a text that needs eliding or has more lines goes the style's own way.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        constexpr QStyle::State kOwnWay = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver |
+                                          QStyle::State_Editing;
+        if (!widget || opt.text.isEmpty() || (opt.state & kOwnWay) ||
+            (opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator)))
+            return QStyledItemDelegate::paint(painter, option, index);
+        const QStyle* style = widget->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QTextLayout* layout = laidOut(opt, textRect.width());
+        if (!layout)
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem bare = opt;
+        bare.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            cg = QPalette::Inactive;
+        const QRect block = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                layout->boundingRect().size().toSize(), textRect);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(cg, QPalette::Text));
+        layout->draw(painter, QPointF(textRect.x(), block.top()));
+        painter->restore();
+    }
+
 private:
+    struct Layout {
+        QFont font;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction;
+        int width;
+        QTextLayout layout;
+        bool oneLine; // one line, no wider than the width
+    };
+    // The text laid out in one line of width, as the style lays it out; nullptr when it is not
+    // one such line. Kept by text, for the rows of a few pages.
+    const QTextLayout* laidOut(const QStyleOptionViewItem& opt, int width) const
+    {
+        Layout* l = m_layouts.object(opt.text);
+        if (!l || l->width != width || l->alignment != opt.displayAlignment || l->direction != opt.direction ||
+            l->font != opt.font) {
+            l = new Layout{opt.font, opt.displayAlignment, opt.direction, width, QTextLayout(opt.text, opt.font), false};
+            QTextOption to;
+            to.setWrapMode(QTextOption::ManualWrap);
+            to.setTextDirection(opt.direction);
+            to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+            l->layout.setTextOption(to);
+            l->layout.setCacheEnabled(true);
+            l->layout.beginLayout();
+            for (QTextLine line = l->layout.createLine(); line.isValid(); line = l->layout.createLine())
+                line.setLineWidth(width);
+            l->layout.endLayout();
+            l->oneLine = l->layout.lineCount() == 1 && l->layout.lineAt(0).naturalTextWidth() <= width;
+            m_layouts.insert(opt.text, l);
+        }
+        return l->oneLine ? &l->layout : nullptr;
+    }
+
+    mutable QCache<QString, Layout> m_layouts{256};
     View* m_view;
     mutable QFont m_font;
     mutable QSize m_decorationSize;
