@@ -100,17 +100,19 @@ Q_NEVER_INLINE int searchIndex()
 }
 
 // Every field read resolves the connection, so the last resolution is tried first.
-inline int resolveIndex()
+inline bool stillResolved()
 {
-    if (g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
-        g_resolved.current.size() == Conn_Current.size())
-        return g_resolved.index;
-    return searchIndex();
+    return g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
+           g_resolved.current.size() == Conn_Current.size();
 }
 
-// The objects of the current connection; nullptr (after the box) when it has no database. A
-// connection whose base could not be used fails with that failure, shown once already.
-inline Conn_Obj* resolve()
+inline int resolveIndex()
+{
+    return stillResolved() ? g_resolved.index : searchIndex();
+}
+
+// resolve() but for the last resolution of a usable connection.
+Q_NEVER_INLINE Conn_Obj* resolveAgain()
 {
     const int i = resolveIndex();
     if (i >= 0 && g_obj[i].db && !g_obj[i].fault)
@@ -120,6 +122,19 @@ inline Conn_Obj* resolve()
     if (i >= 0)
         Db_Msg(QString::fromUtf8(kNoConnection));
     return nullptr;
+}
+
+// The objects of the current connection; nullptr (after the box) when it has no database. A
+// connection whose base could not be used fails with that failure, shown once already. The
+// common case, small enough to go inline into every field read and move.
+inline Conn_Obj* resolve()
+{
+    if (stillResolved()) {
+        Conn_Obj& c = g_obj[size_t(g_resolved.index)];
+        if (c.db && !c.fault)
+            return &c;
+    }
+    return resolveAgain();
 }
 
 // The current result; a connection whose last query failed has none.

@@ -71,17 +71,24 @@ bool sectionEmpty()
 // The first rule of the code.
 std::optional<Rule> ruleOf(qint32 code)
 {
+    const auto find = [code](const Rules& rules) -> std::optional<Rule> {
+        for (const auto& [c, rule] : rules)
+            if (c == code)
+                return rule;
+        return std::nullopt;
+    };
+    // A session's rules once read: the section was found to hold some, and they stay loaded.
+    if (g_sessions > 0 && g_rules && Perevod_Loaded)
+        return find(*g_rules);
     if (sectionEmpty())
         return std::nullopt;
     if (!Perevod_Loaded)
         Load_Perevod();
-    if (g_sessions > 0 && !g_rules)
+    if (g_sessions == 0)
+        return find(parsedRules());
+    if (!g_rules)
         g_rules = parsedRules();
-    const Rules rules = g_sessions > 0 ? Rules() : parsedRules();
-    for (const auto& [c, rule] : g_sessions > 0 ? *g_rules : rules)
-        if (c == code)
-            return rule;
-    return std::nullopt;
+    return find(*g_rules);
 }
 
 // The weight of one piece in grams.

@@ -47,26 +47,33 @@ double salePrice(Composition& c, int n, double markup)
     return Get_Price_Bludo(rest, 1, markup);
 }
 
+// The texts are made in one piece (QStringBuilder), the numbers on the stack: a rebuild makes
+// thousands of them.
+template <class Amount>
+QString productTextOf(const QString& name, double cost, const Amount& amount)
+{
+    return name % kThree % ym::FixedText(cost, 3).view() % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
+}
+
 QString productText(const clsProds& line)
 {
     const qint32 code = codeOf(line);
     if (!Is_Perevod(code))
-        return Menu_Product_Text(line.FullName(), line.En(), ym::formatNumber(line.Brutto(), 3));
+        return productTextOf(line.FullName(), line.En(), ym::FixedText(line.Brutto(), 3).view());
     const double cost = line.Brutto() == 0 ? 0 : Perevod_Val(line.Brutto(), code) * ym::vbDiv(line.En(), line.Brutto());
-    return Menu_Product_Text(line.FullName(), cost, Perevod_Str(line.Brutto(), code, true));
+    return productTextOf(line.FullName(), cost, Perevod_Str(line.Brutto(), code, true));
 }
 
 } // namespace
 
-// The texts are made in one piece (QStringBuilder): a rebuild makes thousands of them.
 QString Menu_Dish_Text(const QString& name, double price, const QString& yield)
 {
-    return name % QLatin1String(" [") % ym::formatNumber(price, 2) % QLatin1String("] [") % yield % QLatin1Char(']');
+    return name % QLatin1String(" [") % ym::FixedText(price, 2).view() % QLatin1String("] [") % yield % QLatin1Char(']');
 }
 
 QString Menu_Product_Text(const QString& name, double cost, const QString& amount)
 {
-    return name % kThree % ym::formatNumber(cost, 3) % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
+    return productTextOf(name, cost, amount);
 }
 
 namespace {
@@ -86,6 +93,14 @@ struct Build {
     const bool totals;
     const bool roundYield;
     const int last;
+    QVector<QString> positions; // Key_Four of the product lines' positions, made once a build
+
+    const QString& position(int k)
+    {
+        while (positions.size() <= k)
+            positions.append(Key_Four(int(positions.size())));
+        return positions[k];
+    }
 
     QString caption(const Menu_Branch& b) const
     {
@@ -133,11 +148,11 @@ struct Build {
                                 QString(), QString(), 0);
                     continue;
                 }
-                const QString prefix = QLatin1String("pro") % Key_Four(n);
+                const QString four = Key_Four(n);
                 for (int k = 1; k <= lines.Count(); ++k) {
                     try {
                         const QString product = productText(*lines.Item(k)->clsProds());
-                        nodes.append({prefix % Key_Four(k), product, Img_Page, dishNode});
+                        nodes.append({QLatin1String("pro") % four % position(k), product, Img_Page, dishNode});
                     } catch (const ym::VbError&) {
                         // This line is left out; the others are shown.
                     }

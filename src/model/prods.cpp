@@ -14,11 +14,13 @@ QString clsProds::KodText() const
 
 double clsProds::KodNumber() const
 {
-    if (ym::isNull(m_Kod))
-        return 0;
-    if (m_Kod.typeId() == QMetaType::QString && m_Kod.toString().isEmpty())
-        return 0;
-    return ym::cdbl(m_Kod);
+    if (m_KodNumber)
+        return *m_KodNumber;
+    if (ym::isNull(m_Kod) || (m_Kod.typeId() == QMetaType::QString && m_Kod.toString().isEmpty()))
+        m_KodNumber = 0;
+    else
+        m_KodNumber = ym::cdbl(m_Kod); // a failure is not kept: it fails again at the next read
+    return *m_KodNumber;
 }
 
 const char* clsProds::hsName(HsField f)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <optional>
 
 // The 84 composition values, in the order of the record.
 #define YM_HS_FIELDS(X)                                                                          \
@@ -72,7 +73,11 @@ public:
     void Num_In_Base(const QString& vData) { m_Num_In_Base = vData; }
     const QString& Num_In_Base() const { return m_Num_In_Base; }
     // Text from every writer, or a stored value as the base returned it; no value until written.
-    void Kod(const QVariant& vData) { m_Kod = vData; }
+    void Kod(const QVariant& vData)
+    {
+        m_Kod = vData;
+        m_KodNumber.reset();
+    }
     const QVariant& Kod() const { return m_Kod; }
     // Kod as text ("" without a value) and as a number (0 without a value; 13 for a non-number).
     QString KodText() const;
@@ -106,6 +111,7 @@ private:
     QString m_ND;
     QString m_Num_In_Base;
     QVariant m_Kod;
+    mutable std::optional<double> m_KodNumber; // KodNumber once read: a pass over a composition reads it per line several times
     QString m_FullName;
     QString m_ShortName;
 };

@@ -128,6 +128,7 @@ bool Statement::priceRows()
     if (q.count() == 0)
         return false;
     Progress progress;
+    const QString formula = priceFormula(cPriceNac, cPrice); // the same on every row
     int row = kFirstRow;
     for (int i = 0; i < q.count(); ++i) {
         const QVariant code = q.field(i, "KodProd").value();
@@ -148,7 +149,7 @@ bool Statement::priceRows()
             m_app->Cells(row, cFor).setValue(QStringLiteral("за"));
             m_app->Cells(row, cNac).setValue(q.field(i, "Nac").value());
             m_app->Cells(row, cUnit).setValue(q.field(i, "Pref").value());
-            m_app->Cells(row, cPriceNac).setFormulaR1C1(priceFormula(cPriceNac, cPrice));
+            m_app->Cells(row, cPriceNac).setFormulaR1C1(formula);
         });
         try {
             m_rowsOfCode[ym::clng(code)].append(row);
@@ -223,6 +224,9 @@ void Statement::rules()
     const Rec_Rows q = Rec_Query(QStringLiteral("SELECT p.KodProd, p.Nac, p.ID_Real FROM ") + Tb_Sql(Tb_Price) +
                                  QStringLiteral(" AS p INNER JOIN ") + Tb_Sql(Tb_Real) +
                                  QStringLiteral(" AS r ON p.ID_Real = r.ID ORDER BY p.rowid"));
+    QHash<int, QString> formulas; // of each outlet's price column
+    for (auto it = m_columnOf.cbegin(); it != m_columnOf.cend(); ++it)
+        formulas.insert(*it + 1, priceFormula(*it + 1, cPriceNac));
     for (int i = 0; i < q.count(); ++i) {
         qint32 code = 0, outlet = 0;
         try {
@@ -240,7 +244,7 @@ void Statement::rules()
         sheet([&] {
             for (int row : *rows) {
                 m_app->Cells(row, *col).setValue(nac);
-                m_app->Cells(row, *col + 1).setFormulaR1C1(priceFormula(*col + 1, cPriceNac));
+                m_app->Cells(row, *col + 1).setFormulaR1C1(formulas.value(*col + 1));
             }
         });
     }

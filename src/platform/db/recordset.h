@@ -124,7 +124,7 @@ private:
 
     std::shared_ptr<Database> m_db;
     Rows m_rows; // the held result
-    std::vector<qint64> m_rowids;
+    Rowids m_rowids;
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace ym::db {
 
@@ -31,7 +33,71 @@ bool namedExpression(const QString& name, const QString& sql)
     return false;
 }
 
+// Set when the thread's spare blocks are gone, before results that outlive them (a static
+// one at exit): these free their blocks.
+thread_local bool t_spareGone = false;
+
+// The blocks kept for reuse, of all results of the thread together.
+class SpareBlocks {
+public:
+    ~SpareBlocks()
+    {
+        t_spareGone = true;
+        for (const auto& [bytes, block] : m_blocks)
+            ::operator delete(block);
+    }
+    void* take(size_t bytes)
+    {
+        if (t_spareGone || bytes < kLeast)
+            return ::operator new(bytes);
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->first == bytes) {
+                void* const block = it->second;
+                m_total -= bytes;
+                *it = m_blocks.back();
+                m_blocks.pop_back();
+                return block;
+            }
+        }
+        return ::operator new(bytes);
+    }
+    void give(void* block, size_t bytes)
+    {
+        if (t_spareGone || bytes < kLeast || m_total + bytes > kKept) {
+            ::operator delete(block);
+            return;
+        }
+        m_blocks.emplace_back(bytes, block);
+        m_total += bytes;
+    }
+
+private:
+    static constexpr size_t kLeast = 4096, kKept = size_t(8) << 20; // bytes
+    std::vector<std::pair<size_t, void*>> m_blocks;
+    size_t m_total = 0;
+};
+
+thread_local SpareBlocks t_spare;
+
 } // namespace
+
+void* takeSpare(size_t bytes)
+{
+    return t_spare.take(bytes);
+}
+
+void giveSpare(void* block, size_t bytes)
+{
+    t_spare.give(block, bytes);
+}
+
+template <typename T>
+Rows::Block<T> Rows::newBlock(size_t count)
+{
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    const size_t bytes = count * sizeof(T);
+    return Block<T>(static_cast<T*>(takeSpare(bytes)), Recycle{bytes});
+}
 
 std::shared_ptr<Columns> Columns::of(sqlite3_stmt* s, int n, const QString& sql)
 {
@@ -98,8 +164,7 @@ int Columns::lookUp(const QString& name) const
     return -1;
 }
 
-void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn,
-                std::vector<qint64>* rowids)
+void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn, Rowids* rowids)
 {
     sqlite3_stmt* s = st.get();
     m_columns = std::move(columns);
@@ -149,7 +214,7 @@ void Rows::nextCellBlock()
 {
     const Place end = placeOf(m_cellCount);
     if (end.block >= m_cellBlocks.size())
-        m_cellBlocks.push_back(std::make_unique_for_overwrite<Cell[]>(size_t(blockCells(end.block))));
+        m_cellBlocks.push_back(newBlock<Cell>(size_t(blockCells(end.block))));
     Cell* const block = m_cellBlocks[end.block].get();
     m_nextCell = block + end.offset;
     m_cellsEnd = block + blockCells(end.block);
@@ -166,7 +231,7 @@ void Rows::keep(Cell& c, const char* bytes, qint32 size)
     if (n > m_byteSize - m_byteUsed) {
         // Each block twice the last (up to 1 GB), or as large as the bytes need.
         m_byteSize = std::max({std::min(quint64(m_byteSize) * 2, quint64(1) << 30), quint64(n), quint64(kFirstBytes)});
-        m_byteBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_byteSize));
+        m_byteBlocks.push_back(newBlock<char>(m_byteSize));
         m_byteUsed = 0;
     }
     c.block = quint32(m_byteBlocks.size() - 1);

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -49,7 +48,19 @@ private:
         int field;
     };
     static bool same(const QString& a, const QString& b) { return a == b; }
-    static bool same(const QByteArray& a, const char* b) { return b && std::strcmp(a.constData(), b) == 0; }
+    // Inline: a call of strcmp for names of a few bytes costs more than the comparison. The
+    // kept name has no zero byte, so a shorter b stops the loop at its end.
+    static bool same(const QByteArray& a, const char* b)
+    {
+        if (!b)
+            return false;
+        const char* p = a.constData();
+        const qsizetype n = a.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] != b[i])
+                return false;
+        return b[n] == 0;
+    }
     mutable std::vector<Entry> m_seen;
     mutable size_t m_next = 0;
 };
@@ -79,6 +90,30 @@ struct Columns {
 private:
     int lookUp(const QString& name) const;
 };
+
+// Memory of results kept for the next result of the thread: results read one after another
+// reuse it instead of having it mapped anew. Blocks of a few kilobytes or more are kept.
+void* takeSpare(size_t bytes);
+void giveSpare(void* block, size_t bytes);
+
+template <typename T>
+struct Recycled {
+    using value_type = T;
+    Recycled() = default;
+    template <typename U>
+    Recycled(const Recycled<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(takeSpare(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { giveSpare(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const Recycled<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using Rowids = std::vector<qint64, Recycled<qint64>>;
 
 class Rows {
 public:
@@ -113,9 +148,10 @@ private:
     // Reads the result of st, stepped once already (more: it gave a row), with the fields that
     // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
-              std::vector<qint64>* rowids = nullptr);
-    // Whole numbers and doubles of their own columns, the most read, are made here.
-    QVariant at(int row, int field) const
+              Rowids* rowids = nullptr);
+    // Whole numbers and doubles of their own columns, the most read, are made here; inline in
+    // every read of a field, which would otherwise call it.
+    Q_ALWAYS_INLINE QVariant at(int row, int field) const
     {
         const Cell& c = cell(row, field);
         const ColumnKind k = m_columns->kinds[size_t(field)];
@@ -175,12 +211,21 @@ private:
     void keep(Cell& c, const char* bytes, qint32 size);
     const char* kept(const Cell& c) const { return m_byteBlocks[c.block].get() + c.bytes.offset; }
 
+    struct Recycle {
+        size_t bytes = 0;
+        void operator()(void* block) const { giveSpare(block, bytes); }
+    };
+    template <typename T>
+    using Block = std::unique_ptr<T[], Recycle>;
+    template <typename T>
+    static Block<T> newBlock(size_t count);
+
     std::shared_ptr<Columns> m_columns;
-    std::vector<std::unique_ptr<Cell[]>> m_cellBlocks; // row after row
+    std::vector<Block<Cell>> m_cellBlocks; // row after row
     qsizetype m_cellCount = 0;
     Cell* m_nextCell = nullptr; // where the next cell goes, in the last block
     Cell* m_cellsEnd = nullptr;
-    std::vector<std::unique_ptr<char[]>> m_byteBlocks; // the bytes of texts and blobs
+    std::vector<Block<char>> m_byteBlocks; // the bytes of texts and blobs
     quint32 m_byteUsed = 0, m_byteSize = 0;            // of the last block
     int m_count = 0;
 };

@@ -231,14 +231,14 @@ QVariant Range::Value() const
     const Cell* c = sheet().find(m_rect.r1, m_rect.c1);
     if (!c)
         return {};
-    switch (c->type) {
+    switch (c->type()) {
     case Cell::Empty: return {};
-    case Cell::Number: return c->num;
-    case Cell::Text: return c->text;
-    case Cell::Bool: return c->num != 0;
+    case Cell::Number: return c->num();
+    case Cell::Text: return c->text();
+    case Cell::Bool: return c->num() != 0;
     case Cell::Formula: return QString(u'=' + c->formulaText());
-    case Cell::Date: return serialDate(c->num);
-    case Cell::Error: return c->text;
+    case Cell::Date: return serialDate(c->num());
+    case Cell::Error: return c->text();
     }
     return {};
 }
@@ -246,44 +246,44 @@ QVariant Range::Value() const
 void Range::setValue(const QVariant& v)
 {
     Sheet& s = sheet();
-    Cell proto;
+    Cell::Type type = Cell::Empty;
+    double num = 0;
+    QString text;
     if (isNumberType(v)) {
-        proto.type = Cell::Number;
-        proto.num = v.toDouble();
-        if (!std::isfinite(proto.num))
+        type = Cell::Number;
+        num = v.toDouble();
+        if (!std::isfinite(num))
             badArg(QStringLiteral("Значение не является конечным числом"));
     } else switch (v.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: proto.type = Cell::Empty; break;
-    case QMetaType::QString: proto.type = Cell::Text, proto.text = v.toString(); break;
-    case QMetaType::Bool: proto.type = Cell::Bool, proto.num = v.toBool() ? 1 : 0; break;
-    case QMetaType::QDate: proto.type = Cell::Date, proto.num = dateSerial(v.toDate().startOfDay()); break;
-    case QMetaType::QDateTime: proto.type = Cell::Date, proto.num = dateSerial(v.toDateTime()); break;
+    case QMetaType::Nullptr: break;
+    case QMetaType::QString: type = Cell::Text, text = v.toString(); break;
+    case QMetaType::Bool: type = Cell::Bool, num = v.toBool() ? 1 : 0; break;
+    case QMetaType::QDate: type = Cell::Date, num = dateSerial(v.toDate().startOfDay()); break;
+    case QMetaType::QDateTime: type = Cell::Date, num = dateSerial(v.toDateTime()); break;
     default:
-        if (v.isNull()) {
-            proto.type = Cell::Empty;
+        if (v.isNull())
             break;
-        }
         badArg(QStringLiteral("Значение этого типа нельзя записать в ячейку: %1").arg(QString::fromLatin1(v.typeName())));
     }
     if (qint64(m_rect.r2 - m_rect.r1 + 1) * (m_rect.c2 - m_rect.c1 + 1) > 4'000'000)
         badArg(QStringLiteral("Слишком большой диапазон: %1").arg(Address()));
-    if (proto.text.size() > kMaxCellText)
+    if (text.size() > kMaxCellText)
         badArg(QStringLiteral("Ячейка %1: текст длиннее %2 символов (%3), столько ячейка не вмещает")
                    .arg(cellAddress(m_rect.r1, m_rect.c1, true, true))
                    .arg(kMaxCellText)
-                   .arg(proto.text.size()));
+                   .arg(text.size()));
     for (int r = m_rect.r1; r <= m_rect.r2; ++r)
         for (int c = m_rect.c1; c <= m_rect.c2; ++c) {
             Cell& cell = s.cell(r, c);
-            cell.clear();
-            cell.type = proto.type;
-            cell.num = proto.num;
-            cell.text = proto.text;
+            if (type == Cell::Text)
+                cell.setText(type, text);
+            else
+                cell.setNumber(type, num);
         }
     s.book.lock()->touch();
-    if (proto.type == Cell::Date && firstXf(s, m_rect).numFmt == 0) {
-        const bool time = std::fmod(proto.num, 1.0) != 0;
+    if (type == Cell::Date && firstXf(s, m_rect).numFmt == 0) {
+        const bool time = std::fmod(num, 1.0) != 0;
         setNumberFormat(time ? QStringLiteral("dd.mm.yyyy hh:mm:ss") : QStringLiteral("dd.mm.yyyy"));
     }
 }
@@ -757,8 +757,8 @@ void Worksheet::setName(const QString& name)
     for (const auto& sh : book->sheets)
         for (auto& [r, row] : sh->rows)
             for (auto& [c, cell] : row.cells)
-                if (cell.type == Cell::Formula)
-                    cell.formula.set(book->formulas, sh->name, rename(cell.formulaText()));
+                if (cell.type() == Cell::Formula)
+                    cell.setFormula(book->formulas, sh->name, rename(cell.formulaText()));
     for (auto& n : book->names)
         n.refersTo = rename(n.refersTo);
     book->touch();

@@ -170,6 +170,7 @@ std::optional<Rect> parseAddress(const QString& text)
 std::vector<FormulaToken> scanFormula(const QString& f)
 {
     std::vector<FormulaToken> tokens;
+    tokens.reserve(f.size() / 2 + 2); // enough for most formulas without regrowth
     int depth = 0, braces = 0;
     int i = 0;
     const int n = f.size();
@@ -404,6 +405,7 @@ QString r1c1ToA1(const QString& f, int row, int col)
 {
     QString out;
     const int n = f.size();
+    out.reserve(n + 8); // an address is rarely much longer than its R1C1 form
     int i = 0;
     auto readIndex = [&](int& k, int base, int& value, bool& abs) {
         abs = false;
@@ -413,7 +415,7 @@ QString r1c1ToA1(const QString& f, int row, int col)
             if (close < 0)
                 unreadable(f, "незакрытая квадратная скобка");
             bool ok = false;
-            const int off = f.mid(k + 1, close - k - 1).toInt(&ok);
+            const int off = QStringView(f).mid(k + 1, close - k - 1).toInt(&ok);
             if (!ok)
                 unreadable(f, "неверное смещение R1C1");
             value = base + off;
@@ -422,7 +424,7 @@ QString r1c1ToA1(const QString& f, int row, int col)
             int e = k;
             while (e < n && f[e].isDigit())
                 ++e;
-            value = f.mid(k, e - k).toInt();
+            value = QStringView(f).mid(k, e - k).toInt();
             abs = true;
             k = e;
         }

@@ -223,18 +223,19 @@ std::vector<Formula*> FormulaIndex::pointingAt(const QString& sheet, int row) co
     return found;
 }
 
-QString FormulaIndex::key(const QString& sheet)
+const FormulaIndex::Home* FormulaIndex::home(const QString& sheet)
 {
-    if (sheet != m_lastSheet) {
-        m_lastSheet = sheet;
-        m_lastKey = sheet.toCaseFolded();
-    }
-    return m_lastKey;
+    if (m_last && m_last->name == sheet)
+        return m_last;
+    const Home*& h = m_homeOf[sheet];
+    if (!h)
+        h = &m_homes.emplace_back(Home{sheet, sheet.toCaseFolded()});
+    return m_last = h;
 }
 
 Formula::Formula(std::shared_ptr<FormulaIndex> index, const QString& home, const QString& text,
                  const std::vector<FormulaToken>* tokens)
-    : m_index(std::move(index)), m_home(home), m_homeKey(m_index->key(home)), m_text(text)
+    : m_index(std::move(index)), m_home(m_index->home(home)), m_text(text)
 {
     enter(tokens);
 }
@@ -248,11 +249,9 @@ void Formula::assign(std::shared_ptr<FormulaIndex> index, const QString& home, c
                      const std::vector<FormulaToken>* tokens)
 {
     leave();
+    if (index != m_index || home != m_home->name)
+        m_home = index->home(home);
     m_index = std::move(index);
-    if (home != m_home) {
-        m_home = home;
-        m_homeKey = m_index->key(home);
-    }
     m_text = text;
     enter(tokens);
 }
@@ -271,7 +270,7 @@ void Formula::enter(const std::vector<FormulaToken>* tokens)
     for (const FormulaToken& t : *tokens) {
         if (t.kind != FormulaToken::Ref || t.ref.external || t.ref.kind == Ref::Cols)
             continue;
-        const QString sheet = t.ref.sheet.isEmpty() ? m_homeKey : t.ref.sheet.toCaseFolded();
+        const QString sheet = t.ref.sheet.isEmpty() ? m_home->key : t.ref.sheet.toCaseFolded();
         const int row = std::max(t.ref.a.row, t.ref.b.row);
         if (!any) {
             first = {sheet, row};
@@ -295,9 +294,12 @@ void Formula::enter(const std::vector<FormulaToken>* tokens)
         return Entry{&b, b.emplace(last.second, this)};
     };
     m_entry = add(first);
-    m_more.reserve(others.size());
+    if (others.empty())
+        return;
+    m_more = std::make_unique<std::vector<Entry>>();
+    m_more->reserve(others.size());
     for (const auto& last : others)
-        m_more.push_back(add(last));
+        m_more->push_back(add(last));
 }
 
 void Formula::leave()
@@ -305,23 +307,67 @@ void Formula::leave()
     if (m_entry.first)
         m_entry.first->erase(m_entry.second);
     m_entry.first = nullptr;
-    for (auto& [bucket, it] : m_more)
-        bucket->erase(it);
-    m_more.clear();
+    if (m_more)
+        for (auto& [bucket, it] : *m_more)
+            bucket->erase(it);
+    m_more.reset();
 }
 
-void CellFormula::set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
+const QString& Cell::text() const
+{
+    static const QString none;
+    return m_type == Text || m_type == Error ? *m_v.text : none;
+}
+
+void Cell::setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
                       const std::vector<FormulaToken>* tokens)
 {
-    if (m_f)
-        m_f->assign(index, home, text, tokens);
-    else
-        m_f = std::make_unique<Formula>(index, home, text, tokens);
+    if (m_type == Formula) {
+        m_v.formula->assign(index, home, text, tokens);
+        return;
+    }
+    auto* f = new detail::Formula(index, home, text, tokens);
+    release();
+    m_type = Formula;
+    m_v.formula = f;
 }
 
-std::unique_ptr<Formula> CellFormula::copy() const
+RowCells::iterator RowCells::lower_bound(int c)
 {
-    return m_f ? std::make_unique<Formula>(m_f->index(), m_f->home(), m_f->text()) : nullptr;
+    // Mostly asked for the last column or one beyond it.
+    if (m_cells.empty() || m_cells.back().first < c)
+        return m_cells.end();
+    return std::partition_point(m_cells.begin(), m_cells.end(), [c](const value_type& v) { return v.first < c; });
+}
+
+RowCells::iterator RowCells::find(int c)
+{
+    auto it = lower_bound(c);
+    return it != m_cells.end() && it->first == c ? it : m_cells.end();
+}
+
+RowCells::iterator RowCells::emplace_at(iterator at, int c)
+{
+    if (at != m_cells.end() && at->first == c)
+        return at;
+    if (m_cells.size() == m_cells.capacity()) {
+        // Grown by half: a row's cells are few, and doubling would leave much of it unused.
+        const auto k = at - m_cells.begin();
+        m_cells.reserve(m_cells.size() + m_cells.size() / 2 + 4);
+        at = m_cells.begin() + k;
+    }
+    return m_cells.emplace(at, c, Cell{});
+}
+
+RowCells::iterator RowCells::emplace_hint(iterator hint, int c, Cell&& cell)
+{
+    const bool fits = (hint == m_cells.begin() || std::prev(hint)->first < c) && (hint == m_cells.end() || hint->first >= c);
+    auto it = fits ? hint : lower_bound(c);
+    if (it != m_cells.end() && it->first == c)
+        return it;
+    it = emplace_at(it, c);
+    it->second = std::move(cell);
+    return it;
 }
 
 Cell* Sheet::find(int r, int c)
@@ -361,7 +407,7 @@ Cell& Sheet::cell(int r, int c)
     auto it = row.cells.lower_bound(c);
     if (it != row.cells.end() && it->first == c)
         return it->second;
-    Cell& cell = row.cells.emplace_hint(it, c, Cell{})->second;
+    Cell& cell = row.cells.emplace_at(it, c)->second;
     if (row.style >= 0)
         cell.style = row.style;
     else if (const int cs = col(c).style; cs >= 0)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,15 +25,20 @@ class Formula;
 // the moved rows, whatever the size of the workbook.
 struct FormulaIndex {
     using Bucket = std::multimap<int, Formula*>;
+    // A sheet's name and that name as the index holds it, shared by the formulas living there.
+    struct Home {
+        QString name, key;
+    };
     std::map<QString, Bucket> sheets;
     // The formulas that refer to rows from `row` down on the sheet.
     std::vector<Formula*> pointingAt(const QString& sheet, int row) const;
-    // The sheet's name as the index holds it; the last one asked is kept, so that the formulas of
-    // one sheet share one folded name rather than each making its own.
-    QString key(const QString& sheet);
+    // The home of the formulas of a sheet of the name; it lives as long as the index.
+    const Home* home(const QString& sheet);
 
 private:
-    QString m_lastSheet, m_lastKey;
+    std::deque<Home> m_homes;
+    QHash<QString, const Home*> m_homeOf;
+    const Home* m_last = nullptr;
 };
 
 // A cell's formula: its text (without "=") and its entries in the workbook's index. A formula
@@ -47,7 +53,7 @@ public:
     Formula(const Formula&) = delete;
     Formula& operator=(const Formula&) = delete;
     const QString& text() const { return m_text; }
-    const QString& home() const { return m_home; } // the sheet it lives on
+    const QString& home() const { return m_home->name; } // the sheet it lives on
     const std::shared_ptr<FormulaIndex>& index() const { return m_index; }
     // A new text (or sheet, or workbook): the index entries follow. The text must be readable
     // (checkFormula): one that is not throws and leaves the formula out of the index.
@@ -58,71 +64,131 @@ private:
     void enter(const std::vector<FormulaToken>* tokens);
     void leave();
     std::shared_ptr<FormulaIndex> m_index;
-    QString m_home, m_homeKey, m_text; // the key: the home's name as the index holds names
+    const FormulaIndex::Home* m_home;
+    QString m_text;
     // Most formulas refer to one sheet: its entry is kept inline, any others in m_more.
     using Entry = std::pair<FormulaIndex::Bucket*, FormulaIndex::Bucket::iterator>;
     Entry m_entry{nullptr, {}};
-    std::vector<Entry> m_more;
+    std::unique_ptr<std::vector<Entry>> m_more;
 };
 
-// Owns a cell's formula; a copied cell gets a formula of its own, entered in the same index.
-class CellFormula {
+// A cell in 16 bytes: its type, its format and a number, or its own text or formula kept apart,
+// so that the many cells of a long sheet holding numbers carry no room for a text or a formula.
+class Cell {
 public:
-    CellFormula() = default;
-    CellFormula(const CellFormula& o) : m_f(o.copy()) {}
-    CellFormula& operator=(const CellFormula& o)
+    enum Type : quint8 { Empty, Number, Text, Bool, Formula, Date, Error };
+    int style = 0;
+
+    Type type() const { return m_type; }
+
+    Cell() = default;
+    Cell(Cell&& o) noexcept : style(o.style), m_type(o.m_type), m_v(o.m_v) { o.m_type = Empty; }
+    Cell& operator=(Cell&& o) noexcept
     {
-        if (this != &o)
-            m_f = o.copy();
+        if (this != &o) {
+            release();
+            m_type = o.m_type;
+            style = o.style;
+            m_v = o.m_v;
+            o.m_type = Empty;
+        }
         return *this;
     }
-    CellFormula(CellFormula&&) noexcept = default;
-    CellFormula& operator=(CellFormula&&) noexcept = default;
-    Formula* get() const { return m_f.get(); }
-    void set(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
-             const std::vector<FormulaToken>* tokens = nullptr);
-    void reset() { m_f.reset(); }
+    Cell(const Cell&) = delete;
+    Cell& operator=(const Cell&) = delete;
+    ~Cell() { release(); }
 
-private:
-    std::unique_ptr<Formula> copy() const;
-    std::unique_ptr<Formula> m_f;
-};
-
-struct Cell {
-    enum Type : quint8 { Empty, Number, Text, Bool, Formula, Date, Error };
-    Type type = Empty;
-    int style = 0;
-    double num = 0;
-    QString text; // text, error literal
-    CellFormula formula; // a Formula cell's formula
-
-    const QString& formulaText() const { return formula.get()->text(); }
-    void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
-                    const std::vector<FormulaToken>* tokens = nullptr)
+    // A number, a date or a Boolean (0 or 1); 0 for the other types.
+    double num() const { return m_type == Number || m_type == Date || m_type == Bool ? m_v.num : 0; }
+    // A text, an error literal; empty for the other types.
+    const QString& text() const;
+    const QString& formulaText() const { return m_v.formula->text(); }
+    // Empty, Number, Date or Bool.
+    void setNumber(Type t, double v)
     {
-        type = Formula;
-        formula.set(index, home, text, tokens);
+        release();
+        m_type = t;
+        m_v.num = v;
     }
-    // A copy of the cell with its formula, if any, made anew from `text` (on `home`, in `index`).
-    template <class Text>
-    Cell copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Text text) const
+    // Text or Error.
+    void setText(Type t, const QString& text)
+    {
+        if (m_type == Text || m_type == Error) {
+            *m_v.text = text;
+            m_type = t;
+            return;
+        }
+        auto* s = new QString(text);
+        release();
+        m_type = t;
+        m_v.text = s;
+    }
+    void setFormula(const std::shared_ptr<FormulaIndex>& index, const QString& home, const QString& text,
+                    const std::vector<FormulaToken>* tokens = nullptr);
+    // A copy of the cell with its formula, if any, made anew from `rewrite` of its text (on `home`,
+    // in `index`).
+    template <class Rewrite>
+    Cell copyWith(const std::shared_ptr<FormulaIndex>& index, const QString& home, Rewrite rewrite) const
     {
         Cell c;
-        c.type = type;
         c.style = style;
-        c.num = num;
-        c.text = this->text;
-        if (type == Formula)
-            c.formula.set(index, home, text(formulaText()));
+        if (m_type == Formula)
+            c.setFormula(index, home, rewrite(formulaText()));
+        else if (m_type == Text || m_type == Error)
+            c.setText(m_type, this->text());
+        else
+            c.setNumber(m_type, m_v.num);
         return c;
     }
-    void clear() // empty, format kept
+    void clear() { setNumber(Empty, 0); } // format kept
+
+private:
+    void release()
     {
-        type = Empty;
-        num = 0;
-        text.clear();
-        formula.reset();
+        if (m_type == Text || m_type == Error)
+            delete m_v.text;
+        else if (m_type == Formula)
+            delete m_v.formula;
+        m_type = Empty;
+        m_v.num = 0;
     }
+    Type m_type = Empty; // the type tells which of m_v is held
+    union Value {
+        double num;
+        QString* text;
+        detail::Formula* formula;
+    } m_v{0.0};
+};
+
+static_assert(sizeof(Cell) == 16);
+
+// A row's cells by column, in a vector kept in column order: a row is mostly written left to
+// right, so that a new cell is appended, in 24 bytes where a tree's node took about 100.
+class RowCells {
+public:
+    using value_type = std::pair<int, Cell>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    iterator begin() { return m_cells.begin(); }
+    iterator end() { return m_cells.end(); }
+    const_iterator begin() const { return m_cells.begin(); }
+    const_iterator end() const { return m_cells.end(); }
+    auto rbegin() const { return m_cells.rbegin(); }
+    bool empty() const { return m_cells.empty(); }
+    size_t size() const { return m_cells.size(); }
+    iterator lower_bound(int c);
+    const_iterator lower_bound(int c) const { return const_cast<RowCells*>(this)->lower_bound(c); }
+    iterator find(int c);
+    const_iterator find(int c) const { return const_cast<RowCells*>(this)->find(c); }
+    // The cell of the column, added before `at` (the column's lower bound) when there is none.
+    iterator emplace_at(iterator at, int c);
+    // As a map's emplace_hint: the cell stays when the column has one.
+    iterator emplace_hint(iterator hint, int c, Cell&& cell);
+    Cell& operator[](int c) { return emplace_at(lower_bound(c), c)->second; }
+
+private:
+    std::vector<value_type> m_cells;
 };
 
 struct Row {
@@ -130,7 +196,7 @@ struct Row {
     bool customHeight = false;
     bool hidden = false;
     int style = -1; // -1: none
-    std::map<int, Cell> cells;
+    RowCells cells;
 
     // A copy of the row, its formulas made anew as Cell::copyWith does.
     template <class Text>

@@ -586,39 +586,33 @@ void readSheet(const Package& pkg, const QString& part, Sheet& sheet, const std:
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: нет строки %3")
                                                  .arg(sheet.name, cellAddress(rr, cc))
                                                  .arg(idx));
-                        cell.type = Cell::Text;
-                        cell.text = sst[idx];
+                        cell.setText(Cell::Text, sst[idx]);
                     } else if (t == QLatin1String("inlineStr")) {
-                        cell.type = Cell::Text;
                         const pugi::xml_node is_ = child(c, "is");
                         QString s = text(child(is_, "t").child_value());
                         for (pugi::xml_node rr_ : is_.children())
                             if (is(rr_, "r"))
                                 s += text(child(rr_, "t").child_value());
-                        cell.text = unescapeOoxml(s);
+                        cell.setText(Cell::Text, unescapeOoxml(s));
                     } else if (t == QLatin1String("str")) {
-                        cell.type = Cell::Text;
-                        cell.text = unescapeOoxml(text(v.child_value()));
+                        cell.setText(Cell::Text, unescapeOoxml(text(v.child_value())));
                     } else if (t == QLatin1String("b")) {
-                        cell.type = Cell::Bool;
-                        cell.num = QString::fromUtf8(v.child_value()).toInt() != 0;
+                        cell.setNumber(Cell::Bool, QString::fromUtf8(v.child_value()).toInt() != 0);
                     } else if (t == QLatin1String("d")) {
                         const QDateTime d = QDateTime::fromString(text(v.child_value()), Qt::ISODateWithMs);
                         if (!d.isValid())
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не дата")
                                                  .arg(sheet.name, cellAddress(rr, cc)));
-                        cell.type = Cell::Date;
-                        cell.num = double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0;
+                        cell.setNumber(Cell::Date, double(zeroDate().msecsTo(QDateTime(d.date(), d.time()))) / 86400000.0);
                     } else if (t == QLatin1String("e")) {
-                        cell.type = Cell::Error;
-                        cell.text = text(v.child_value());
+                        cell.setText(Cell::Error, text(v.child_value()));
                     } else if (v) {
                         bool ok = false;
-                        cell.num = QString::fromUtf8(v.child_value()).toDouble(&ok);
+                        const double num = QString::fromUtf8(v.child_value()).toDouble(&ok);
                         if (!ok)
                             fail(pkg.path(), QStringLiteral("лист \"%1\", ячейка %2: не число")
                                                  .arg(sheet.name, cellAddress(rr, cc)));
-                        cell.type = Cell::Number;
+                        cell.setNumber(Cell::Number, num);
                     }
                     row.cells[cc] = std::move(cell);
                 }
@@ -757,8 +751,14 @@ class BookValues : public FormulaCells {
 public:
     explicit BookValues(const Book& book)
     {
-        for (const auto& s : book.sheets)
+        size_t formulas = 0;
+        for (const auto& s : book.sheets) {
             m_sheets.insert(s->name.toCaseFolded(), s.get());
+            for (const auto& [r, row] : s->rows)
+                for (const auto& [c, cell] : row.cells)
+                    formulas += cell.type() == Cell::Formula;
+        }
+        m_done.reserve(formulas); // each is worked out once: no rehashing on the way
     }
 
     std::optional<FormulaValue> of(const Sheet& sheet, const Cell& cell)
@@ -814,12 +814,12 @@ private:
     std::optional<FormulaValue> valueOf(const Sheet& s, const Cell& c)
     {
         FormulaValue v;
-        switch (c.type) {
+        switch (c.type()) {
         case Cell::Empty: break;
         case Cell::Number:
-        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num; break;
-        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text; break;
-        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num; break;
+        case Cell::Date: v.kind = FormulaValue::Number, v.num = c.num(); break;
+        case Cell::Text: v.kind = FormulaValue::Text, v.text = c.text(); break;
+        case Cell::Bool: v.kind = FormulaValue::Bool, v.num = c.num(); break;
         case Cell::Error: return std::nullopt;
         case Cell::Formula: return of(s, c);
         }
@@ -977,7 +977,7 @@ private:
             put(out, " hidden=\"1\"");
         put(out, ">");
         for (const auto& [c, cell] : row.cells) {
-            if (cell.type == Cell::Empty && cell.style == 0)
+            if (cell.type() == Cell::Empty && cell.style == 0)
                 continue;
             put(out, "<c r=\"");
             putRef(out, r, c);
@@ -987,25 +987,25 @@ private:
                 put(out, cell.style);
                 put(out, "\"");
             }
-            switch (cell.type) {
+            switch (cell.type()) {
             case Cell::Empty: put(out, "/>"); break;
             case Cell::Number:
             case Cell::Date:
                 put(out, "><v>");
-                putNumber(out, cell.num);
+                putNumber(out, cell.num());
                 put(out, "</v></c>");
                 break;
             case Cell::Text:
                 put(out, " t=\"s\"><v>");
-                put(out, sst.id(cell.text));
+                put(out, sst.id(cell.text()));
                 put(out, "</v></c>");
                 break;
             case Cell::Bool:
-                put(out, cell.num != 0 ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+                put(out, cell.num() != 0 ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
                 break;
             case Cell::Error:
                 put(out, " t=\"e\"><v>");
-                putEscaped(out, cell.text);
+                putEscaped(out, cell.text());
                 put(out, "</v></c>");
                 break;
             case Cell::Formula: {

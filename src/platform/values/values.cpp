@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace ym {
@@ -207,7 +208,12 @@ int cint(const QVariant& v)
 
 qint32 clng(const QVariant& v)
 {
-    const double r = roundEven(cdbl(v));
+    return clng(cdbl(v));
+}
+
+qint32 clng(double x)
+{
+    const double r = roundEven(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         raise(errOverflow);
     return qint32(r);
@@ -412,12 +418,46 @@ double val(const QString& text)
     return std::strtod(c.constData(), nullptr);
 }
 
-QString formatNumber(double x, int decimals)
+// n / 10^decimals with the decimal comma; the sign only for a number that is not zero.
+void FixedText::scaled(qint64 n, bool negative, int decimals)
+{
+    const bool minus = negative && n != 0;
+    char buf[32];
+    char* p = buf + sizeof buf;
+    for (int k = 0; k < decimals; ++k, n /= 10)
+        *--p = char('0' + n % 10);
+    if (decimals > 0)
+        *--p = ',';
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (minus)
+        *--p = '-';
+    m_chars.append(p, buf + sizeof buf - p);
+}
+
+FixedText::FixedText(double x, int decimals)
 {
     if (!std::isfinite(x))
         raise(errOverflow);
     if (decimals < 0)
         decimals = 0;
+    // Most values lie farther from a half at the last decimal than the 15-digit rounding below
+    // and this product's own error together can move them (under 5.2e-15 of it; the margin is
+    // twice that): they round the same from the product, without the digits.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < int(std::size(kScale))) {
+        const double y = std::fabs(x) * kScale[decimals];
+        if (y < 1e14) {
+            const auto n = qint64(y);
+            const double f = y - double(n);
+            if (std::fabs(f - 0.5) > y * 1e-14) {
+                scaled(n + (f > 0.5 ? 1 : 0), x < 0, decimals);
+                return;
+            }
+        }
+    }
     // Take the value to 15 significant digits first, as the old formats did:
     // "d.dddddddddddddde+XX" (correctly rounded) gives the digits and the power of ten.
     char buf[64];
@@ -467,20 +507,20 @@ QString formatNumber(double x, int decimals)
     qsizetype from = 0;
     while (from + 1 < intEnd && all[from] == '0')
         ++from;
-    const bool minus = x < 0 && !allZero;
-    QString out(qsizetype(minus) + (intEnd - from) + (decimals > 0 ? decimals + 1 : 0), Qt::Uninitialized);
-    QChar* o = out.data();
-    if (minus)
-        *o++ = u'-';
-    for (qsizetype i = from; i < intEnd; ++i)
-        *o++ = QLatin1Char(all[i]);
+    if (x < 0 && !allZero)
+        m_chars.append('-');
+    m_chars.append(all.constData() + from, intEnd - from);
     if (decimals > 0) {
-        *o++ = u',';
-        for (qsizetype i = intEnd; i < all.size(); ++i)
-            *o++ = QLatin1Char(all[i]);
+        m_chars.append(',');
+        m_chars.append(all.constData() + intEnd, decimals);
     }
-    return out;
 }
+
+QString formatNumber(double x, int decimals)
+{
+    return FixedText(x, decimals).view();
+}
+
 
 namespace {
 

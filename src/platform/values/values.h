@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <stdexcept>
 
 namespace ym {
@@ -58,6 +59,8 @@ bool parseStoredNumber(const QString& text, double& out);
 // CInt (16-bit) and CLng (32-bit): rounded half to even; 6 when out of range.
 int cint(const QVariant& v);
 qint32 clng(const QVariant& v);
+qint32 clng(double x);
+qint32 clng(bool) = delete; // a Boolean is -1 for True: pass it as a QVariant
 // Round to whole number, half to even (the runtime's Round without digits).
 double roundEven(double x);
 // Round(x, digits), half to even at that digit, as the runtime did.
@@ -77,6 +80,16 @@ double val(const QString& text);
 
 // Format(x, decimals): 15 significant digits, then half away from zero, with the decimal comma.
 QString formatNumber(double x, int decimals);
+// The same characters on the stack, for a text made in one piece: a tree's texts take thousands.
+class FixedText {
+public:
+    FixedText(double x, int decimals);
+    QLatin1String view() const { return QLatin1String(m_chars.constData(), m_chars.size()); }
+
+private:
+    void scaled(qint64 n, bool negative, int decimals);
+    QVarLengthArray<char, 32> m_chars;
+};
 // Format(x, pattern) with a user's number pattern, rounded as above: "0" a digit always shown,
 // "#" one shown only when needed ("#.##" gives ",5" for 0.5 and "20," for 20), "." the decimal
 // comma, "," between digits grouping by thousands with a no-break space, "%" times 100; other

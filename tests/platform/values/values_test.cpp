@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace ym;
 
 TEST(Values, NumberFormatsRoundHalfAwayAfter15Digits)
@@ -12,11 +22,71 @@ TEST(Values, NumberFormatsRoundHalfAwayAfter15Digits)
         {1.5, 0, "2"},      {2.5, 0, "3"},        {-0.5, 0, "-1"},      {12.3456, 3, "12,346"},
         {0.0, 2, "0,00"},   {-0.001, 2, "0,00"},  {999.9996, 3, "1000,000"}, {1e-20, 2, "0,00"},
         {123456789.125, 2, "123456789,13"},
+        // Just below a half in binary, a half in 15 digits: rounded up.
+        {1.005, 2, "1,01"}, {0.145, 2, "0,15"},   {-1.005, 2, "-1,01"}, {1.0049999999999, 2, "1,00"},
+        {-0.0, 2, "0,00"},  {-0.0, 0, "0"},       {-0.4, 0, "0"},       {-0.0004, 3, "0,000"},
+        {0.0005, 3, "0,001"}, {1e-300, 3, "0,000"}, {5e-324, 0, "0"},    {9.5, 0, "10"},
+        {123456789012345.67, 2, "123456789012346,00"}, {99999999999999.95, 1, "100000000000000,0"},
+        {1e20, 0, "100000000000000000000"}, {-123456.7891, 9, "-123456,789100000"},
+        {0.1 + 0.2, 15, "0,300000000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatNumber(c.x, c.dec), QString::fromUtf8(c.want)) << c.x << " " << c.dec;
     EXPECT_EQ(formatNumber(2.675, QStringLiteral("0.00")), QStringLiteral("2,68"));
     EXPECT_EQ(formatNumber(7.0, QStringLiteral("0")), QStringLiteral("7"));
+}
+
+// The fixed formats against the 15-digit text of printf rounded by hand, at and around the
+// halves of the last decimal, where the 15-digit rounding decides, and on values of every size.
+TEST(Values, NumberFormatsMatchThe15DigitTextRoundedByHand)
+{
+    const auto byHand = [](double x, int dec) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+        const std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+        const int intDigits = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+        // All the digits with the point at `point`; a zero first for a carry.
+        std::string all = "0";
+        if (intDigits <= 0)
+            all += "0" + std::string(size_t(-intDigits), '0') + digits;
+        else
+            all += digits + std::string(size_t(std::max(0, intDigits - 15)), '0');
+        const size_t point = size_t(std::max(intDigits, 1)) + 1;
+        all += std::string(size_t(dec) + 1, '0');
+        std::string kept = all.substr(0, point + size_t(dec));
+        if (all[point + size_t(dec)] >= '5')
+            for (size_t i = kept.size(); i-- > 0;) {
+                if (kept[i] != '9') {
+                    ++kept[i];
+                    break;
+                }
+                kept[i] = '0';
+            }
+        std::string whole = kept.substr(0, point);
+        whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+        const std::string frac = kept.substr(point);
+        const bool zero = kept.find_first_not_of('0') == std::string::npos;
+        return QString::fromStdString((x < 0 && !zero ? "-" : "") + whole + (dec > 0 ? "," + frac : ""));
+    };
+    std::vector<double> values;
+    for (const double base : {0.0, 1.0, 2.0, 12.0, 99.0, 100.0, 1234.0, 99999.0, 123456789.0, 4503599627.0, 99999999999.0})
+        for (int dec = 0; dec <= 4; ++dec) {
+            const double half = (base + 0.5) / std::pow(10.0, dec);
+            double below = half, above = half;
+            for (int step = 0; step < 4; ++step) {
+                values.insert(values.end(), {below, above, half * (1 + 4e-15), half * (1 - 4e-15),
+                                             half * (1 + 6e-15), half * (1 - 6e-15)});
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 1e300);
+            }
+        }
+    std::mt19937_64 random(37);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(1, 2)(random), int(random() % 120) - 70));
+    for (const double v : values)
+        for (const double x : {v, -v})
+            for (int dec = 0; dec <= 10; ++dec)
+                ASSERT_EQ(formatNumber(x, dec), byHand(x, dec)) << std::setprecision(17) << x << " " << dec;
 }
 
 // The user's patterns: "#" digits only when needed, the point kept, grouping, literals, sections.
@@ -60,6 +130,8 @@ TEST(Values, FailuresCarryTheRuntimeNumbers)
     EXPECT_EQ(number([] { cint(-32768); }), 0);
     EXPECT_EQ(number([] { clng(3e9); }), 6);
     EXPECT_EQ(number([] { vbDiv(1, 0); }), 11);
+    EXPECT_EQ(number([] { formatNumber(std::nan(""), 2); }), 6);
+    EXPECT_EQ(number([] { formatNumber(-HUGE_VAL, 0); }), 6);
     EXPECT_EQ(number([] { cdbl(QStringLiteral("abc")); }), 13);
     EXPECT_EQ(number([] { cdbl(QStringLiteral("")); }), 13);
     EXPECT_EQ(number([] { cdbl(QStringLiteral("12.5")); }), 13);
