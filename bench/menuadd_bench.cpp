@@ -73,13 +73,24 @@ void BM_WindowAdd(benchmark::State& state)
         state.ResumeTiming();
         for (int j = 0; j < n; ++j) {
             f.trvBl->select(f.trvBl->node(g_world->dishKeys[j % g_world->dishKeys.size()]));
-            f.trvMenu->select(f.trvMenu->node(Menu_Key(menuOf(j, n))));
+            // A clerk selects a menu once and adds dish after dish: an add selects the dish it
+            // added, and the next add goes to that dish's menu. Selecting the menu's node before
+            // every add would scroll a branch taller than the view away and back each time.
+            if (j == 0 || menuOf(j, n) != menuOf(j - 1, n))
+                f.trvMenu->select(f.trvMenu->node(Menu_Key(menuOf(j, n))));
             f.cmdAdd->click(); // the button's handler, as a click runs it
             QApplication::processEvents();
         }
         state.PauseTiming();
         if (Menu_Dish_Count(Program_Composition()) != n)
             state.SkipWithError("not every dish was added");
+        for (int m = 1; m <= Menu_Count(Program_Composition()); ++m) {
+            int expected = 0;
+            for (int j = 0; j < n; ++j)
+                expected += menuOf(j, n) == m;
+            if (Program_Composition().Menu_Rations(m).colBludo()->Count() != expected)
+                state.SkipWithError("a dish went into another menu");
+        }
         state.ResumeTiming();
     }
     if (!g_world->dialogs->boxes().isEmpty())

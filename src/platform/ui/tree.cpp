@@ -2,9 +2,13 @@
 
 #include "platform/values/values.h"
 
+#include <QCache>
 #include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -18,18 +22,147 @@ class Item : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
     Item(const QString& k, int img, int selImg) : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg) {}
+    void setData(int column, int role, const QVariant& value) override
+    {
+        measuredIn = 0; // a text, picture or font of its own measures anew
+        QTreeWidgetItem::setData(column, role, value);
+    }
     QString key;
     int image;
     int selectedImage;
+    QSize measured;     // as the delegate measured it,
+    quint64 measuredIn = 0; // in this generation of the view's measures (0: not measured)
 };
 
 Item* item(QTreeWidgetItem* n)
 {
     return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
+
+class View : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    using QTreeWidget::itemFromIndex;
+};
+
+// Measures a node once. The column fits the rows in view, and the delegate lays out a row's
+// text to measure it: every step of a scroll through a large tree measured every row in view
+// again, and so did every node added. A node measures anew when its own data changes, every
+// node when the view's font or style does.
+class MeasuringDelegate : public QStyledItemDelegate {
+public:
+    explicit MeasuringDelegate(View* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // A wrapped text's height follows the width offered.
+        Item* i = index.column() == 0 && index.model() == m_view->model() &&
+                          !option.features.testFlag(QStyleOptionViewItem::WrapText)
+                      ? item(m_view->itemFromIndex(index))
+                      : nullptr;
+        if (!i)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QStyle* style = option.widget ? option.widget->style() : nullptr;
+        if (option.font != m_font || option.decorationSize != m_decorationSize || option.features != m_features ||
+            option.direction != m_direction || option.textElideMode != m_elide || style != m_style) {
+            m_font = option.font;
+            m_decorationSize = option.decorationSize;
+            m_features = option.features;
+            m_direction = option.direction;
+            m_elide = option.textElideMode;
+            m_style = style;
+            ++m_generation;
+        }
+        if (i->measuredIn != m_generation) {
+            i->measured = QStyledItemDelegate::sizeHint(option, index);
+            i->measuredIn = m_generation;
+        }
+        return i->measured;
+    }
+
+    // A row's text is laid out several times at every paint by the style (to measure it, to
+    // see whether it needs eliding, to draw it), and a tree repaints every row in view at every
+    // node added. A plain row (not selected, focused, hovered or edited) draws the rest with the
+    // style and its one line of text from a layout kept for it, where the style would draw it;
+    // a text that needs eliding or has more lines goes the style's own way.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        constexpr QStyle::State kOwnWay = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver |
+                                          QStyle::State_Editing;
+        if (!widget || opt.text.isEmpty() || (opt.state & kOwnWay) ||
+            (opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator)))
+            return QStyledItemDelegate::paint(painter, option, index);
+        const QStyle* style = widget->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QTextLayout* layout = laidOut(opt, textRect.width());
+        if (!layout)
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem bare = opt;
+        bare.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            cg = QPalette::Inactive;
+        const QRect block = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                layout->boundingRect().size().toSize(), textRect);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(cg, QPalette::Text));
+        layout->draw(painter, QPointF(textRect.x(), block.top()));
+        painter->restore();
+    }
+
+private:
+    struct Layout {
+        QFont font;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction;
+        int width;
+        QTextLayout layout;
+        bool oneLine; // one line, no wider than the width
+    };
+    // The text laid out in one line of width, as the style lays it out; nullptr when it is not
+    // one such line. Kept by text, for the rows of a few pages.
+    const QTextLayout* laidOut(const QStyleOptionViewItem& opt, int width) const
+    {
+        Layout* l = m_layouts.object(opt.text);
+        if (!l || l->width != width || l->alignment != opt.displayAlignment || l->direction != opt.direction ||
+            l->font != opt.font) {
+            l = new Layout{opt.font, opt.displayAlignment, opt.direction, width, QTextLayout(opt.text, opt.font), false};
+            QTextOption to;
+            to.setWrapMode(QTextOption::ManualWrap);
+            to.setTextDirection(opt.direction);
+            to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+            l->layout.setTextOption(to);
+            l->layout.setCacheEnabled(true);
+            l->layout.beginLayout();
+            for (QTextLine line = l->layout.createLine(); line.isValid(); line = l->layout.createLine())
+                line.setLineWidth(width);
+            l->layout.endLayout();
+            l->oneLine = l->layout.lineCount() == 1 && l->layout.lineAt(0).naturalTextWidth() <= width;
+            m_layouts.insert(opt.text, l);
+        }
+        return l->oneLine ? &l->layout : nullptr;
+    }
+
+    mutable QCache<QString, Layout> m_layouts{256};
+    View* m_view;
+    mutable QFont m_font;
+    mutable QSize m_decorationSize;
+    mutable QStyleOptionViewItem::ViewItemFeatures m_features;
+    mutable Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    mutable Qt::TextElideMode m_elide = Qt::ElideRight;
+    mutable const QStyle* m_style = nullptr;
+    mutable quint64 m_generation = 1;
+};
 } // namespace
 
-Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
+Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new View(this))
 {
     qRegisterMetaType<QTreeWidgetItem*>(); // queued connections and signal spies carry nodes
     auto* lay = new QVBoxLayout(this);
@@ -42,6 +175,7 @@ Tree::Tree(QWidget* parent) : ViewAdapter(parent), m_tree(new QTreeWidget(this))
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setUniformRowHeights(true);
+    m_tree->setItemDelegate(new MeasuringDelegate(static_cast<View*>(m_tree)));
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     // The width fits the rows in view: measuring every row of a collection of a thousand dishes

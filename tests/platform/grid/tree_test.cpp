@@ -2,6 +2,8 @@
 #include "platform/values/values.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -167,4 +169,85 @@ TEST(TreeWidth, FitsTheRowsInView)
     EXPECT_LT(view->header()->sectionSize(0), textWidth);
     view->scrollToItem(last);
     EXPECT_GE(view->header()->sectionSize(0), textWidth);
+}
+
+// A node measured in view and renamed out of view is measured anew when it comes back.
+TEST(TreeWidth, FitsARenamedRowWhenItComesBack)
+{
+    Tree t;
+    t.resize(300, 200);
+    Tree::Node root = t.addRoot("r", "Сборник");
+    Tree::Node first = t.addChild(root, "d1", "Блюдо 1");
+    for (int i = 2; i <= 500; ++i)
+        t.addChild(root, QStringLiteral("d%1").arg(i), QStringLiteral("Блюдо %1").arg(i));
+    Tree::setExpanded(root, true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTreeWidget* view = t.widget();
+    const int shortWidth = view->header()->sectionSize(0);
+    view->scrollToItem(t.node("d500"));
+    const QString longName = "Котлеты рубленые из говядины с соусом томатным и гарниром из овощей";
+    Tree::setText(first, longName);
+    EXPECT_LT(view->header()->sectionSize(0), view->fontMetrics().horizontalAdvance(longName));
+    view->scrollToItem(first);
+    EXPECT_GE(view->header()->sectionSize(0), view->fontMetrics().horizontalAdvance(longName));
+    Tree::setText(first, "Блюдо 1");
+    view->scrollToItem(t.node("d500"));
+    view->scrollToItem(first);
+    EXPECT_EQ(view->header()->sectionSize(0), shortWidth);
+}
+
+// Rows drawn from the texts' kept layouts look exactly as the style draws them: plain rows, with
+// pictures, the selected and the current one, texts too wide for the column, a disabled tree.
+TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
+{
+    Tree t;
+    t.resize(260, 300);
+    t.setImageSource([](int number) {
+        QPixmap p(16, 16);
+        p.fill(number == 1 ? Qt::darkGreen : Qt::darkRed);
+        return QIcon(p);
+    });
+    Tree::Node root = t.addRoot("r", "Сборник рецептур", 1, 2);
+    Tree::Node picked = nullptr;
+    for (int i = 1; i <= 12; ++i) {
+        Tree::Node n = t.addChild(root, QStringLiteral("d%1").arg(i), QStringLiteral("Блюдо № %1, порция 250 г").arg(i),
+                                  i % 3 == 0 ? 1 : -1);
+        if (i == 4)
+            picked = n;
+    }
+    t.addChild(root, "long", "Котлеты рубленые из говядины с соусом томатным и гарниром из овощей");
+    t.addChild(root, "lines", "Две\nстроки");
+    t.addRoot("e", "Ёж");
+    Tree::setExpanded(root, true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTreeWidget* view = t.widget();
+    view->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    const auto shot = [&] {
+        QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        view->viewport()->render(&img);
+        return img;
+    };
+    const auto bothWays = [&](const char* what) {
+        QAbstractItemDelegate* kept = view->itemDelegate();
+        const QImage ours = shot();
+        QStyledItemDelegate styles;
+        view->setItemDelegate(&styles);
+        const QImage theStyles = shot();
+        view->setItemDelegate(kept);
+        EXPECT_TRUE(ours == theStyles) << what;
+    };
+    for (const int width : {400, 150}) { // whole texts, then the long ones elided
+        view->header()->resizeSection(0, width);
+        t.select(nullptr);
+        bothWays(width == 400 ? "plain rows" : "elided rows");
+        t.select(picked);
+        t.setFocus();
+        bothWays("a selected row");
+        t.setEnabled(false);
+        bothWays("a disabled tree");
+        t.setEnabled(true);
+    }
 }
