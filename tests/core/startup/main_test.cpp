@@ -113,7 +113,7 @@ TEST_F(Start, CostingBaseThatIsNoDatabase)
 {
     bases(kOldCalc);
     // A text file, and an empty one (which SQLite alone would take for an empty base).
-    for (const QByteArray content : {QByteArray("not a database at all, just text\n"), QByteArray()}) {
+    for (const QByteArray& content : {QByteArray("not a database at all, just text\n"), QByteArray()}) {
         SCOPED_TRACE(content.isEmpty() ? "empty file" : "text file");
         Conn_Reset();
         dlg->clear();
