@@ -209,8 +209,9 @@ TEST_F(MenuWindow, PortionsAreAskedPerDishOrPerMenu)
         EXPECT_EQ((QStringList{l->text(2, 2), l->text(3, 2), l->text(5, 2)}), c.counts);
         ASSERT_EQ(dlg->boxes().size(), c.message ? 2 : 1);
         EXPECT_EQ(dlg->boxes().first().text, "Введите количество порций:");
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(dlg->last().text, "Количество порций должно быть числом от 0 до 100 000.");
+        }
     }
     EXPECT_EQ(lines(1), (QStringList{"1 Омлет натуральный 0 0,25", "2 Чай с сахаром 0 1,5"}));
     EXPECT_EQ(lines(2), (QStringList{"3 Борщ с капустой и картофелем 0 3"}));

@@ -359,8 +359,9 @@ TEST_F(DemoStatement, PrintsLandscapeWithHeadingsAndNamesWhole)
         EXPECT_LE(layout::Lines_Height(need, size), height);
         heads += head;
         wrapped += !head && need > 1;
-        if (!head)
+        if (!head) {
             EXPECT_EQ(f[3], "True");
+        }
     }
     EXPECT_EQ(heads, 9); // A, B, C, F, G, H and the three outlets
     EXPECT_GT(wrapped, 0); // the demo's longest names take two lines
