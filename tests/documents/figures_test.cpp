@@ -64,6 +64,14 @@ double number(const Book& b, const QString& ref)
     return b.value(ref).replace(u',', u'.').toDouble();
 }
 
+// The first row from `row` on, before `last`, whose cell of `column` reads `name`; `last` if none.
+int rowOf(const Book& b, const QString& column, const char* name, int row, int last)
+{
+    while (row < last && b.value(column + QString::number(row)) != QString::fromUtf8(name))
+        ++row;
+    return row;
+}
+
 class Figures : public DocTest {
 protected:
     void SetUp() override
@@ -189,8 +197,7 @@ TEST_F(Figures, EveryDocumentAgreesWithTheBases)
              int row = 10;
              for (const Dish& d : dishes) {
                  SCOPED_TRACE(d.name);
-                 while (row < 60 && b.value("B" + QString::number(row)) != QString::fromUtf8(d.name))
-                     ++row;
+                 row = rowOf(b, "B", d.name, row, 60);
                  ASSERT_LT(row, 60);
                  EXPECT_EQ(b.value("I" + QString::number(row)), d.yield);
                  EXPECT_NEAR(number(b, "J" + QString::number(row)), d.sale(), 0.005);
@@ -231,8 +238,7 @@ TEST_F(Figures, EveryDocumentAgreesWithTheBases)
              double all = 0;
              for (const Dish& d : dishes) {
                  SCOPED_TRACE(d.name);
-                 while (row < 80 && b.value("A" + QString::number(row)) != QString::fromUtf8(d.name))
-                     ++row;
+                 row = rowOf(b, "A", d.name, row, 80);
                  ASSERT_LT(row, 80);
                  const QString first = QString::number(row);
                  EXPECT_NEAR(number(b, "C" + first), d.sale(), 1e-9);

@@ -521,7 +521,6 @@ QString formatNumber(double x, int decimals)
     return FixedText(x, decimals).view();
 }
 
-
 namespace {
 
 // One section of a number pattern, split into its literal texts and its digit placeholders.
