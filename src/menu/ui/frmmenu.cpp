@@ -687,8 +687,9 @@ bool frmMenu::appendBranch(int menu)
     } catch (const ym::VbError&) {
         return false;
     }
+    // Updates stay on: turning them back on would repaint the whole tree, where the tree repaints
+    // only what the new nodes moved.
     Regenerating = true;
-    trvMenu->setUpdatesEnabled(false);
     trvMenu->beginBatch(int(t.nodes.size()));
     trvMenu->placeBefore(next);
     // The menu's node and its groups are there; the rest is new, added where a rebuild adds it.
@@ -725,7 +726,6 @@ bool frmMenu::appendBranch(int menu)
     for (Node n : std::as_const(grown))
         if (Tree::childCount(n) > 0 && !Tree::expanded(n) && ShowExpandByKey(Tree::key(n)))
             Tree::setExpanded(n, true);
-    trvMenu->setUpdatesEnabled(true);
     return true;
 }
 

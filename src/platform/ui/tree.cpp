@@ -4,13 +4,16 @@
 
 #include <QCache>
 #include <QEvent>
-#include <QPainter>
-#include <QTextLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace ym::ui {
@@ -39,10 +42,121 @@ Item* item(QTreeWidgetItem* n)
     return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
 
+// After a node is added under an expanded node Qt lays every row out again and repaints every
+// row in view, while an add moves only the rows from its place down (the sibling above it
+// included, whose branch lines may change) and a text or picture changed meanwhile only its own
+// row: the view repaints those. Anything else before the layout (rows removed or moved, a reset,
+// a branch expanded or collapsed, a style, font or picture size changed, the view scrolled or
+// resized) repaints the whole view as before.
 class View : public QTreeWidget {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit View(QWidget* parent) : QTreeWidget(parent)
+    {
+        const QAbstractItemModel* m = model();
+        const auto whole = [this] { m_whole = true; };
+        connect(m, &QAbstractItemModel::rowsRemoved, this, whole);
+        connect(m, &QAbstractItemModel::rowsMoved, this, whole);
+        connect(m, &QAbstractItemModel::columnsInserted, this, whole);
+        connect(m, &QAbstractItemModel::columnsRemoved, this, whole);
+        connect(m, &QAbstractItemModel::columnsMoved, this, whole);
+        connect(m, &QAbstractItemModel::modelReset, this, whole);
+        connect(m, &QAbstractItemModel::layoutChanged, this, whole);
+        connect(this, &QTreeView::expanded, this, whole);
+        connect(this, &QTreeView::collapsed, this, whole);
+        connect(this, &QAbstractItemView::iconSizeChanged, this, whole);
+        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            // Qt repaints a changed row itself unless a layout is pending, which then repaints all.
+            if (!m_added.isEmpty())
+                remember(m_changed, from.row() == to.row() && from.parent() == to.parent() ? from : QModelIndex());
+        });
+    }
     using QTreeWidget::itemFromIndex;
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        if (!parent.isValid() || (parent.column() == 0 && isExpanded(parent)))
+            remember(m_added, model()->index(start, 0, parent));
+        QTreeWidget::rowsInserted(parent, start, end);
+    }
+
+    void doItemsLayout() override
+    {
+        QWidget* vp = viewport();
+        if (m_whole || m_added.isEmpty() || !vp->updatesEnabled()) {
+            QTreeWidget::doItemsLayout();
+            forget();
+            return;
+        }
+        const QSize size = vp->size();
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        // A fit of the column still pending would run inside the layout, with no rows laid out:
+        // the column would narrow and widen again, repainting everything. It runs now, on the
+        // rows in view, and the layout asks for a fit of its own.
+        header()->length();
+        vp->setAttribute(Qt::WA_UpdatesDisabled, true); // what setUpdatesEnabled sets, without its repaint
+        QTreeWidget::doItemsLayout();
+        vp->setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (vp->size() != size || QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) != scrolled)
+            vp->update();
+        else
+            vp->update(moved());
+        forget();
+    }
+
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::LocaleChange:
+        case QEvent::Polish:
+            m_whole = true;
+            break;
+        default:
+            break;
+        }
+        return QTreeWidget::event(e);
+    }
+
+private:
+    // The rows that moved or changed since the last layout.
+    QRegion moved() const
+    {
+        const QRect area = viewport()->rect();
+        int top = area.bottom() + 1;
+        for (const QPersistentModelIndex& i : m_added) {
+            const QModelIndex from = i.row() > 0 ? i.sibling(i.row() - 1, 0) : i.parent();
+            const QRect r = visualRect(from.isValid() ? from : QModelIndex(i));
+            if (r.isValid())
+                top = std::min(top, r.top());
+        }
+        QRegion region(QRect(area.left(), top, area.width(), area.bottom() + 1 - top) & area);
+        for (const QPersistentModelIndex& i : m_changed)
+            if (const QRect r = visualRect(i); r.isValid())
+                region += QRect(area.left(), r.top(), area.width(), r.height()) & area;
+        return region;
+    }
+    // A few rows at a time; more, or a change of several rows, repaint the whole view.
+    void remember(QList<QPersistentModelIndex>& list, const QModelIndex& i)
+    {
+        if (!i.isValid() || list.size() >= 64)
+            m_whole = true;
+        else
+            list.append(i);
+    }
+    void forget()
+    {
+        m_whole = false;
+        m_added.clear();
+        m_changed.clear();
+    }
+
+    bool m_whole = true;
+    QList<QPersistentModelIndex> m_added;   // the first row of each add
+    QList<QPersistentModelIndex> m_changed; // rows whose data changed while a layout was pending
 };
 
 // Measures a node once. The column fits the rows in view, and the delegate lays out a row's

@@ -1,14 +1,20 @@
 #include "platform/ui/tree.h"
 #include "platform/values/values.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using ym::ui::Tree;
 
@@ -250,4 +256,126 @@ TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
         bothWays("a disabled tree");
         t.setEnabled(true);
     }
+}
+
+namespace {
+// The view repaints after an add only the rows the add moved or changed: what it shows after each
+// change matches a repaint of the whole view, whatever came together with the add.
+void addsShowWhatAWholeRepaintShows(const QString& styleName)
+{
+    Tree t;
+    std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+    ASSERT_TRUE(style) << qPrintable(styleName);
+    t.widget()->setStyle(style.get());
+    t.resize(260, 300);
+    t.setImageSource([](int number) {
+        QPixmap p(16, 16);
+        p.fill(number == 1 ? Qt::darkGreen : Qt::darkRed);
+        return QIcon(p);
+    });
+    QTreeWidget* view = t.widget();
+    int made = 0;
+    const auto add = [&](Tree::Node parent) {
+        ++made;
+        return t.addChild(parent, QStringLiteral("d%1").arg(made), QStringLiteral("Блюдо № %1").arg(made),
+                          made % 4 == 0 ? 1 : -1, 2);
+    };
+    Tree::Node m[3];
+    for (int i = 0; i < 3; ++i) {
+        m[i] = t.addRoot(QStringLiteral("m%1").arg(i), QStringLiteral("Меню %1").arg(i + 1), 1, 2);
+        for (int j = 0; j < 3; ++j)
+            add(m[i]);
+        Tree::setExpanded(m[i], true);
+    }
+    Tree::Node folded = add(m[1]);
+    t.addChild(folded, "p1", "Продукт");
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+
+    QRegion painted;
+    struct Spy : QObject {
+        QRegion* painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    spy.painted = &painted;
+    view->viewport()->installEventFilter(&spy);
+    const auto shown = [&] {
+        const QPoint at = view->viewport()->mapTo(&t, QPoint());
+        return t.screen()->grabWindow(t.winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+            .toImage();
+    };
+    const auto settle = [&] {
+        painted = QRegion();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    const auto matches = [&](const char* what) {
+        settle();
+        const QImage before = shown();
+        view->viewport()->repaint();
+        EXPECT_TRUE(before == shown()) << what << " in " << qPrintable(styleName);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"an add in the middle", [&] { add(m[0]); }},
+        {"an add selected", [&] { t.select(add(m[2])); }},
+        {"adds past the view, the last selected", [&] { for (int i = 0; i < 20; ++i) t.select(add(m[1])); }},
+        {"an add above the view", [&] { add(m[0]); }},
+        {"an add and a renamed menu", [&] { add(m[1]); Tree::setText(m[1], "Меню 2, обед"); }},
+        {"a renamed menu and an add", [&] { Tree::setText(m[2], "Меню 3, ужин"); add(m[2]); }},
+        {"an add and a picture", [&] { add(m[1]); t.setImage(m[0], 2); }},
+        {"an add and a dish in view above it renamed", [&] {
+             // named as the last dish in view, so that the column keeps its width
+             QTreeWidgetItem* top = view->itemAt(5, 5);
+             while (!top->parent())
+                 top = view->itemBelow(top);
+             QTreeWidgetItem* low = view->itemAt(5, view->viewport()->height() - 5);
+             ASSERT_TRUE(low->parent() && low != top);
+             add(low->parent());
+             Tree::setText(top, Tree::text(low));
+         }},
+        {"an add under a folded node", [&] { t.addChild(folded, "p2", "Соль"); add(m[1]); }},
+        {"an add and a folded menu", [&] { add(m[2]); Tree::setExpanded(m[0], false); }},
+        {"an add and an unfolded menu", [&] { add(m[1]); Tree::setExpanded(m[0], true); }},
+        {"an add and a font", [&] { add(m[1]); QFont f = view->font(); f.setBold(true); view->setFont(f); }},
+        {"a new root", [&] { m[0] = t.addRoot("m4", "Меню 4"); }},
+        {"a first child", [&] { t.select(add(m[0])); }},
+        {"a cleared tree", [&] { t.clear(); m[1] = t.addRoot("m5", "Меню 5"); add(m[1]); }},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        matches(s.what);
+    }
+
+    // An add at the end of the last menu in view, selected as the window selects it, repaints a
+    // few rows, not the whole view.
+    view->scrollToBottom();
+    for (int i = 0; i < 30; ++i)
+        t.select(add(m[1]));
+    settle();
+    t.select(add(m[1]));
+    settle();
+    qint64 area = 0;
+    for (const QRect& r : painted)
+        area += qint64(r.width()) * r.height();
+    const QRect row = view->visualItemRect(t.selected());
+    EXPECT_LE(area, 4 * qint64(view->viewport()->width()) * row.height());
+    matches("the last add");
+}
+} // namespace
+
+// Fusion, and a style that draws the branch lines, whose lines change above an add.
+TEST(TreePaint, AnAddShowsWhatAWholeRepaintShows)
+{
+    for (const char* style : {"Fusion", "Windows"})
+        addsShowWhatAWholeRepaintShows(style);
 }
