@@ -10,7 +10,7 @@ void checkSubscript(qint64 index, qint64 lower, qint64 upper)
 }
 } // namespace ym
 
-std::shared_ptr<clsProds> clsBludo::clsProds()
+const std::shared_ptr<clsProds>& clsBludo::clsProds()
 {
     if (!m_prods)
         m_prods = std::make_shared<::clsProds>();
@@ -23,13 +23,13 @@ std::shared_ptr<clsBludo> colBludo::Add(const QString& /*sKey*/)
     return m_items.back();
 }
 
-std::shared_ptr<clsBludo> colBludo::Item(int index) const
+const std::shared_ptr<clsBludo>& colBludo::Item(int index) const
 {
     ym::checkSubscript(index, 1, Count());
     return m_items[static_cast<size_t>(index - 1)];
 }
 
-std::shared_ptr<clsBludo> colBludo::Item(const QVariant& vntIndexKey) const
+const std::shared_ptr<clsBludo>& colBludo::Item(const QVariant& vntIndexKey) const
 {
     return Item(ym::clng(vntIndexKey));
 }

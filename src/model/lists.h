@@ -16,8 +16,9 @@ void checkSubscript(qint64 index, qint64 lower, qint64 upper);
 // A list entry owning one record.
 class clsBludo {
 public:
-    // The entry's record, made on the first call; the same record afterwards.
-    std::shared_ptr<::clsProds> clsProds();
+    // The entry's record, made on the first call; the same record afterwards. A reference, as
+    // passes over a composition read every line's record.
+    const std::shared_ptr<::clsProds>& clsProds();
 
 private:
     std::shared_ptr<::clsProds> m_prods;
@@ -28,9 +29,9 @@ class colBludo {
 public:
     // Appends a new entry and returns it; no caller gives a key, and a key has no effect.
     std::shared_ptr<clsBludo> Add(const QString& sKey = QString());
-    // The entry at a position 1..Count; 9 otherwise.
-    std::shared_ptr<clsBludo> Item(const QVariant& vntIndexKey) const;
-    std::shared_ptr<clsBludo> Item(int index) const;
+    // The entry at a position 1..Count, as a reference like clsProds; 9 otherwise.
+    const std::shared_ptr<clsBludo>& Item(const QVariant& vntIndexKey) const;
+    const std::shared_ptr<clsBludo>& Item(int index) const;
     qint32 Count() const { return static_cast<qint32>(m_items.size()); }
     // Removes the entry at a position 1..Count; later entries move down. 9 otherwise.
     void Remove(const QVariant& vntIndexKey);
