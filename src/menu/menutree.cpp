@@ -10,6 +10,8 @@
 #include "model/composition.h"
 
 #include <QStringBuilder>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -55,13 +57,21 @@ QString productTextOf(const QString& name, double cost, const Amount& amount)
     return name % kThree % ym::FixedText(cost, 3).view() % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
 }
 
+// The text of a line of a known cost, counted in pieces or by weight.
+QString productText(const clsProds& line, double cost, bool pieces)
+{
+    if (!pieces)
+        return productTextOf(line.FullName(), cost, ym::FixedText(line.Brutto(), 3).view());
+    return productTextOf(line.FullName(), cost, Perevod_Str(line.Brutto(), codeOf(line), true));
+}
+
 QString productText(const clsProds& line)
 {
     const qint32 code = codeOf(line);
     if (!Is_Perevod(code))
-        return productTextOf(line.FullName(), line.En(), ym::FixedText(line.Brutto(), 3).view());
+        return productText(line, line.En(), false);
     const double cost = line.Brutto() == 0 ? 0 : Perevod_Val(line.Brutto(), code) * ym::vbDiv(line.En(), line.Brutto());
-    return productTextOf(line.FullName(), cost, Perevod_Str(line.Brutto(), code, true));
+    return productText(line, cost, true);
 }
 
 } // namespace
@@ -94,12 +104,43 @@ struct Build {
     const bool roundYield;
     const int last;
     QVector<QString> positions; // Key_Four of the product lines' positions, made once a build
+    // The product lines of the dish line at hand with their costs, read once for its price and
+    // its lines' texts; empty when a line has no cost or the price is out of range.
+    struct Line {
+        const clsProds* line;
+        double cost;
+        bool pieces;
+    };
+    std::vector<Line> costed;
 
     const QString& position(int k)
     {
         while (positions.size() <= k)
             positions.append(Key_Four(int(positions.size())));
         return positions[k];
+    }
+
+    // The sale price of dish line n, its lines kept in costed. A line without a cost or a price
+    // out of range takes the price as salePrice makes it, with its own errors.
+    double price(int n, const colBludo& lines, double markup)
+    {
+        costed.clear();
+        if (lines.Count() > 0) {
+            try {
+                double sum = 0;
+                for (int k = 1; k <= lines.Count(); ++k) {
+                    const clsProds& line = *lines.Item(k)->clsProds();
+                    const std::optional<double> pieces = Line_Pieces(line);
+                    const double cost = Line_Cost(line, pieces);
+                    sum += cost;
+                    costed.push_back({&line, cost, pieces.has_value()});
+                }
+                return Sale_Price(sum, markup);
+            } catch (const ym::VbError&) {
+                costed.clear();
+            }
+        }
+        return salePrice(c, n, markup);
     }
 
     QString caption(const Menu_Branch& b) const
@@ -125,9 +166,9 @@ struct Build {
                     b.group = lines.Item(1)->clsProds()->ID();
                 else
                     ++b.empty;
-                const double price = salePrice(c, n, dish.SV());
+                const double price = this->price(n, lines, dish.SV());
                 const QString yield = roundYield ? ym::formatNumber(Summ_Out(dish.out()), 0) : dish.out();
-                const QString text = Menu_Dish_Text(dish.FullName(), price, yield);
+                QString text = Menu_Dish_Text(dish.FullName(), price, yield);
                 qsizetype g = b.groups.indexOf(b.group);
                 if (g < 0) {
                     g = b.groups.size();
@@ -140,7 +181,7 @@ struct Build {
                 b.total += rounded;
                 const int dishNode = int(nodes.size());
                 const QString dishKey = QLatin1String("blu") % menu % Key_Four(n);
-                nodes.append({dishKey, text, Img_Dish, groupNodes[g]});
+                nodes.append({dishKey, std::move(text), Img_Dish, groupNodes[g]});
                 if (n == last)
                     tree.lastDishKey = dishKey;
                 if (lines.Count() == 0) {
@@ -151,8 +192,11 @@ struct Build {
                 const QString four = Key_Four(n);
                 for (int k = 1; k <= lines.Count(); ++k) {
                     try {
-                        const QString product = productText(*lines.Item(k)->clsProds());
-                        nodes.append({QLatin1String("pro") % four % position(k), product, Img_Page, dishNode});
+                        QString product = costed.empty() ? productText(*lines.Item(k)->clsProds())
+                                                         : productText(*costed[size_t(k - 1)].line,
+                                                                       costed[size_t(k - 1)].cost,
+                                                                       costed[size_t(k - 1)].pieces);
+                        nodes.append({QLatin1String("pro") % four % position(k), std::move(product), Img_Page, dishNode});
                     } catch (const ym::VbError&) {
                         // This line is left out; the others are shown.
                     }

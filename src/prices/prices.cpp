@@ -290,7 +290,12 @@ std::optional<double> Line_Pieces(const clsProds& line)
 
 double Line_Cost(const clsProds& line)
 {
-    if (const std::optional<double> pieces = Line_Pieces(line))
+    return Line_Cost(line, Line_Pieces(line));
+}
+
+double Line_Cost(const clsProds& line, const std::optional<double>& pieces)
+{
+    if (pieces)
         return ym::checkedResult(*pieces * ym::vbDiv(line.En(), line.Brutto()));
     return line.En();
 }
@@ -306,7 +311,12 @@ double Get_Price_Bludo(Composition& composition, qint32 index, double markup)
     double s = 0;
     for (int i = 1; i <= lines.Count(); ++i)
         s += Line_Cost(*lines.Item(i)->clsProds());
-    s = ym::checkedResult(s);
+    return Sale_Price(s, markup);
+}
+
+double Sale_Price(double cost, double markup)
+{
+    double s = ym::checkedResult(cost);
     if (markup != 0)
         s = raised(s, markup);
     if (const double vat = vatPercent(); vat != 0)

@@ -65,11 +65,15 @@ public:
 double Line_Cost(const clsProds& line);
 // The brutto of a piece-counted line in pieces; nullopt for a line counted by weight.
 std::optional<double> Line_Pieces(const clsProds& line);
+// Line_Cost of a line whose Line_Pieces are known.
+double Line_Cost(const clsProds& line, const std::optional<double>& pieces);
 
 // The sale price of dish line index of a composition: the sum of its product lines' costs
 // (Line_Cost), raised by markup and by the VAT (Vat_Percent).
 // 0 past the last element or for an element without lines.
 double Get_Price_Bludo(Composition& composition, qint32 index, double markup);
+// The sale price of a dish line whose product lines cost cost together (at least one line).
+double Sale_Price(double cost, double markup);
 // The same on the program's composition.
 double Get_Price_Bludo(qint32 index, double markup);
 
