@@ -14,20 +14,37 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace ym::ui {
 
 namespace {
 // A node of the tree: its key and pictures held beside the item, not as item data, since a
-// rebuild of a large tree adds thousands of nodes.
+// rebuild of a large tree adds thousands of nodes. So is its first text, which as item data
+// took two blocks of memory more per node; a text set later is item data again.
 class Item : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    Item(const QString& k, int img, int selImg) : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg) {}
+    Item(const QString& k, const QString& text, int img, int selImg)
+        : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg), m_text(text)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (m_ownText && column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_text;
+        return QTreeWidgetItem::data(column, role);
+    }
     void setData(int column, int role, const QVariant& value) override
     {
         measuredIn = 0; // a text, picture or font of its own measures anew
+        if (m_ownText && column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            if (value == QVariant(m_text))
+                return; // as the item's data: an unchanged text changes nothing
+            m_ownText = false;
+            m_text = QString();
+        }
         QTreeWidgetItem::setData(column, role, value);
     }
     QString key;
@@ -35,6 +52,10 @@ public:
     int selectedImage;
     QSize measured;     // as the delegate measured it,
     quint64 measuredIn = 0; // in this generation of the view's measures (0: not measured)
+
+private:
+    bool m_ownText = true;
+    QString m_text;
 };
 
 Item* item(QTreeWidgetItem* n)
@@ -334,7 +355,7 @@ void Tree::beginBatch(int expected)
 {
     ++m_batch;
     if (expected > 0) {
-        m_byKey.reserve(m_byKey.size() + expected);
+        roomFor(m_keyed + expected);
         m_added.reserve(m_added.size() + expected);
     }
 }
@@ -380,7 +401,8 @@ void Tree::clear()
     m_placing = false;
     m_placeBefore = nullptr;
     m_tree->clear();
-    m_byKey.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Keyed{});
+    m_keyed = 0;
     m_added.clear();
     --m_programmatic;
 }
@@ -388,11 +410,22 @@ void Tree::clear()
 Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int image, int selectedImage,
                      bool first)
 {
-    if (!key.isEmpty() && m_byKey.contains(key))
-        ym::raise(35602, QStringLiteral("Ключ уже есть в коллекции"));
-    auto* n = new Item(key, image, selectedImage);
-    n->setText(0, text);
-    showImage(n, false);
+    // One look-up: the node that holds the key already, or the slot where the new node goes.
+    size_t hash = 0, slot = 0;
+    if (!key.isEmpty()) {
+        roomFor(m_keyed + 1);
+        hash = qHash(key);
+        slot = slotOf(key, hash);
+        if (m_slots[slot].node)
+            ym::raise(35602, QStringLiteral("Ключ уже есть в коллекции"));
+    }
+    auto made = std::make_unique<Item>(key, text, image, selectedImage);
+    showImage(made.get(), false, true);
+    Item* n = made.release();
+    if (!key.isEmpty()) {
+        m_slots[slot] = {hash, n};
+        ++m_keyed;
+    }
     ++m_programmatic; // the first node added may become current
     if (parent && m_batch > 0 && parent->treeWidget())
         m_heldChildren.append({parent, n});
@@ -405,8 +438,6 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
     else
         m_tree->addTopLevelItem(n);
     --m_programmatic;
-    if (!key.isEmpty())
-        m_byKey.insert(key, n);
     (m_placing ? m_placed : m_added).append(n);
     return n;
 }
@@ -430,7 +461,34 @@ Tree::Node Tree::node(int position) const
     return position >= 1 && position <= m_added.size() ? m_added[position - 1] : nullptr;
 }
 
-Tree::Node Tree::node(const QString& key) const { return m_byKey.value(key, nullptr); }
+Tree::Node Tree::node(const QString& key) const
+{
+    return key.isEmpty() || m_keyed == 0 ? nullptr : m_slots[slotOf(key, qHash(key))].node;
+}
+
+size_t Tree::slotOf(const QString& key, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Keyed& k = m_slots[i];
+        if (!k.node || (k.hash == hash && static_cast<const Item*>(k.node)->key == key))
+            return i;
+    }
+}
+
+void Tree::roomFor(qsizetype keys)
+{
+    if (qsizetype(m_slots.size()) >= 2 * keys && !m_slots.empty())
+        return;
+    size_t size = 64;
+    while (size < size_t(2 * keys))
+        size *= 2;
+    std::vector<Keyed> old(size);
+    old.swap(m_slots);
+    for (const Keyed& k : old)
+        if (k.node)
+            m_slots[slotOf(static_cast<const Item*>(k.node)->key, k.hash)] = k;
+}
 
 QString Tree::key(Node n)
 {
@@ -531,15 +589,15 @@ void Tree::setImageSource(ImageSource source)
         showImage(n, n == m_tree->currentItem());
 }
 
-void Tree::showImage(Node n, bool selected) const
+void Tree::showImage(Node n, bool selected, bool fresh) const
 {
     const Item* i = item(n);
     if (!i)
         return;
     const int number = selected && i->selectedImage >= 0 ? i->selectedImage : i->image;
     const QIcon icon = number >= 0 && m_images ? m_images(number) : QIcon();
-    // A node without a picture keeps no empty one either.
-    if (!icon.isNull() || !n->icon(0).isNull())
+    // A node without a picture keeps no empty one either; a node just made has none to drop.
+    if (!icon.isNull() || (!fresh && !n->icon(0).isNull()))
         n->setIcon(0, icon);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 #include <QWidget>
+#include <vector>
 
 class QTreeWidget;
 
@@ -91,10 +92,24 @@ protected:
 
 private:
     Node add(Node parent, const QString& key, const QString& text, int image, int selectedImage, bool first);
-    void showImage(Node n, bool selected) const;
+    // fresh: a node just made, which has no picture yet.
+    void showImage(Node n, bool selected, bool fresh = false) const;
 
     QTreeWidget* m_tree;
-    QHash<QString, Node> m_byKey;
+    // The nodes by key: each key's hash beside its node, found by open addressing in at least
+    // twice as many slots as keys; the node holds its key. A rebuild of a large tree looked each
+    // key up in a hash of texts, and gave back and asked for its memory again at every clear:
+    // the slots stay from one fill to the next.
+    struct Keyed {
+        size_t hash = 0;
+        Node node = nullptr;
+    };
+    std::vector<Keyed> m_slots;
+    qsizetype m_keyed = 0;
+    // The slot of key: the one of its node, or the empty one where it goes.
+    size_t slotOf(const QString& key, size_t hash) const;
+    // Room for keys in all at no more than half the slots.
+    void roomFor(qsizetype keys);
     QList<Node> m_added; // in the order added
     int m_batch = 0;
     QList<Node> m_heldFirst, m_held; // roots waiting for the batch's end, to go first and last
