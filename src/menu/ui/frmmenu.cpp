@@ -601,7 +601,6 @@ void frmMenu::Generate_Tree_Menu()
 {
     Regenerating = true;
     trvMenu->setUpdatesEnabled(false);
-    trvMenu->clear();
     m_treeWhole = false;
     Menu_Tree t;
     try {
@@ -610,8 +609,11 @@ void frmMenu::Generate_Tree_Menu()
     } catch (const ym::VbError&) {
         // The rebuild shows what it has: the tree stays empty.
     }
-    trvMenu->beginBatch(int(t.nodes.size()));
+    // The old nodes go once the new ones are made: the memory they leave serves the nodes
+    // added next, which a large block asked for in between would first have to gather up.
     QVector<Node> made(t.nodes.size(), nullptr);
+    trvMenu->clear();
+    trvMenu->beginBatch(int(t.nodes.size()));
     for (int i = 0; i < t.nodes.size(); ++i) {
         const Menu_Tree_Node& n = t.nodes[i];
         try {
