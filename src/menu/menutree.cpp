@@ -10,12 +10,11 @@
 #include "model/composition.h"
 
 #include <QStringBuilder>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
-
-const QLatin1String kThree("   [");
 
 qint32 codeOf(const clsProds& line)
 {
@@ -49,12 +48,43 @@ double salePrice(Composition& c, int n, double markup)
     return Get_Price_Bludo(rest, 1, markup);
 }
 
-// The texts are made in one piece (QStringBuilder), the numbers on the stack: a rebuild makes
-// thousands of them.
+// The texts and keys are made in one piece, the numbers on the stack: a rebuild makes thousands
+// of them. The Latin-1 parts, a few characters each, are widened a character at a time, which
+// costs less than the general conversion.
+qsizetype sizeOf(const QString& s) { return s.size(); }
+qsizetype sizeOf(QLatin1String s) { return s.size(); }
+template <qsizetype N>
+constexpr qsizetype sizeOf(const char (&)[N]) { return N - 1; }
+
+QChar* put(QChar* to, const QString& s) { return std::copy_n(s.constData(), s.size(), to); }
+QChar* put(QChar* to, QLatin1String s)
+{
+    for (const char c : s)
+        *to++ = QLatin1Char(c);
+    return to;
+}
+template <qsizetype N>
+QChar* put(QChar* to, const char (&s)[N])
+{
+    for (qsizetype i = 0; i + 1 < N; ++i)
+        *to++ = QLatin1Char(s[i]);
+    return to;
+}
+
+template <class... Parts>
+QString joined(const Parts&... parts)
+{
+    QString s((sizeOf(parts) + ...), Qt::Uninitialized);
+    QChar* to = s.data();
+    ((to = put(to, parts)), ...);
+    return s;
+}
+
 template <class Amount>
 QString productTextOf(const QString& name, double cost, const Amount& amount)
 {
-    return name % kThree % ym::FixedText(cost, 3).view() % QLatin1Char(']') % kThree % amount % QLatin1Char(']');
+    const ym::FixedText costText(cost, 3);
+    return joined(name, "   [", costText.view(), "]   [", amount, "]");
 }
 
 // The text of a line of a known cost, counted in pieces or by weight.
@@ -62,7 +92,8 @@ QString productText(const clsProds& line, double cost, bool pieces)
 {
     if (!pieces)
         return productTextOf(line.FullName(), cost, ym::FixedText(line.Brutto(), 3).view());
-    return productTextOf(line.FullName(), cost, Perevod_Str(line.Brutto(), codeOf(line), true));
+    const QString amount = Perevod_Str(line.Brutto(), codeOf(line), true);
+    return productTextOf(line.FullName(), cost, amount);
 }
 
 QString productText(const clsProds& line)
@@ -78,7 +109,8 @@ QString productText(const clsProds& line)
 
 QString Menu_Dish_Text(const QString& name, double price, const QString& yield)
 {
-    return name % QLatin1String(" [") % ym::FixedText(price, 2).view() % QLatin1String("] [") % yield % QLatin1Char(']');
+    const ym::FixedText priceText(price, 2);
+    return joined(name, " [", priceText.view(), "] [", yield, "]");
 }
 
 QString Menu_Product_Text(const QString& name, double cost, const QString& amount)
@@ -174,13 +206,13 @@ struct Build {
                     g = b.groups.size();
                     b.groups.append(b.group);
                     groupNodes.append(int(nodes.size()));
-                    nodes.append({QLatin1String("smn") % menu % Key_Four(int(g) + 1), b.group, Img_Group, menuNode});
+                    nodes.append({joined("smn", menu, Key_Four(int(g) + 1)), b.group, Img_Group, menuNode});
                 }
                 double rounded = 0;
                 ym::parseNumber(ym::formatNumber(price, 2), rounded);
                 b.total += rounded;
                 const int dishNode = int(nodes.size());
-                const QString dishKey = QLatin1String("blu") % menu % Key_Four(n);
+                const QString dishKey = joined("blu", menu, Key_Four(n));
                 nodes.append({dishKey, std::move(text), Img_Dish, groupNodes[g]});
                 if (n == last)
                     tree.lastDishKey = dishKey;
@@ -196,7 +228,7 @@ struct Build {
                                                          : productText(*costed[size_t(k - 1)].line,
                                                                        costed[size_t(k - 1)].cost,
                                                                        costed[size_t(k - 1)].pieces);
-                        nodes.append({QLatin1String("pro") % four % position(k), std::move(product), Img_Page, dishNode});
+                        nodes.append({joined("pro", four, position(k)), std::move(product), Img_Page, dishNode});
                     } catch (const ym::VbError&) {
                         // This line is left out; the others are shown.
                     }
@@ -242,7 +274,7 @@ Menu_Tree Menu_Tree_Append(Composition& c, int menu, Menu_Branch& branch)
     QVector<int> groupNodes;
     for (int g = 0; g < branch.groups.size(); ++g) {
         groupNodes.append(int(tree.nodes.size()));
-        tree.nodes.append({QLatin1String("smn") % four % Key_Four(g + 1), branch.groups[g], Img_Group, 0});
+        tree.nodes.append({joined("smn", four, Key_Four(g + 1)), branch.groups[g], Img_Group, 0});
     }
     build.dishes(menu, branch, 0, groupNodes);
     tree.nodes[0].text = build.caption(branch);

@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <vector>
 
 using ym::ui::MsgBox;
 using ym::ui::Tree;
@@ -611,16 +612,17 @@ void frmMenu::Generate_Tree_Menu()
     }
     // The old nodes go once the new ones are made: the memory they leave serves the nodes
     // added next, which a large block asked for in between would first have to gather up.
-    QVector<Node> made(t.nodes.size(), nullptr);
+    const QVector<Menu_Tree_Node>& nodes = t.nodes;
+    std::vector<Node> made(size_t(nodes.size()), nullptr);
     trvMenu->clear();
-    trvMenu->beginBatch(int(t.nodes.size()));
-    for (int i = 0; i < t.nodes.size(); ++i) {
-        const Menu_Tree_Node& n = t.nodes[i];
+    trvMenu->beginBatch(int(nodes.size()));
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Menu_Tree_Node& n = nodes[qsizetype(i)];
         try {
             if (n.parent < 0)
                 made[i] = trvMenu->addRoot(n.key, n.text, n.image);
-            else if (made[n.parent])
-                made[i] = trvMenu->addChild(made[n.parent], n.key, n.text, n.image);
+            else if (made[size_t(n.parent)])
+                made[i] = trvMenu->addChild(made[size_t(n.parent)], n.key, n.text, n.image);
         } catch (const ym::VbError&) {
             // A node that cannot be added is missing, with its children.
         }

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -57,6 +58,33 @@ private:
     bool m_ownText = true;
     QString m_text;
 };
+
+// The hash of a key for the slots: keys are short, and a general hash of texts cost a node's
+// add as much as its item did.
+size_t hashOf(const QString& key)
+{
+    const ushort* p = key.utf16();
+    qsizetype left = key.size();
+    quint64 h = quint64(left) * 0x9e3779b97f4a7c15ull;
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    };
+    for (; left >= 4; p += 4, left -= 4) { // four characters at a time
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        mix(w);
+    }
+    if (left > 0) {
+        quint64 w = 0;
+        for (; left > 0; ++p, --left)
+            w = w << 16 | *p;
+        mix(w);
+    }
+    h ^= h >> 29; // the low bits pick the slot: every character reaches them
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return size_t(h ^ (h >> 32));
+}
 
 Item* item(QTreeWidgetItem* n)
 {
@@ -413,8 +441,9 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
     // One look-up: the node that holds the key already, or the slot where the new node goes.
     size_t hash = 0, slot = 0;
     if (!key.isEmpty()) {
-        roomFor(m_keyed + 1);
-        hash = qHash(key);
+        if (qsizetype(m_slots.size()) < 2 * (m_keyed + 1))
+            roomFor(m_keyed + 1);
+        hash = hashOf(key);
         slot = slotOf(key, hash);
         if (m_slots[slot].node)
             ym::raise(35602, QStringLiteral("Ключ уже есть в коллекции"));
@@ -463,7 +492,7 @@ Tree::Node Tree::node(int position) const
 
 Tree::Node Tree::node(const QString& key) const
 {
-    return key.isEmpty() || m_keyed == 0 ? nullptr : m_slots[slotOf(key, qHash(key))].node;
+    return key.isEmpty() || m_keyed == 0 ? nullptr : m_slots[slotOf(key, hashOf(key))].node;
 }
 
 size_t Tree::slotOf(const QString& key, size_t hash) const

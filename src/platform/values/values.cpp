@@ -424,14 +424,20 @@ void FixedText::scaled(qint64 n, bool negative, int decimals)
     const bool minus = negative && n != 0;
     char buf[32];
     char* p = buf + sizeof buf;
-    for (int k = 0; k < decimals; ++k, n /= 10)
-        *--p = char('0' + n % 10);
+    // Unsigned: a digit is one multiplication, with no correction for a sign.
+    auto u = quint64(n);
+    const auto digit = [&p, &u] {
+        const quint64 q = u / 10;
+        *--p = char('0' + (u - q * 10));
+        u = q;
+    };
+    for (int k = 0; k < decimals; ++k)
+        digit();
     if (decimals > 0)
         *--p = ',';
-    do {
-        *--p = char('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
+    do
+        digit();
+    while (u > 0);
     if (minus)
         *--p = '-';
     m_chars.append(p, buf + sizeof buf - p);
