@@ -94,6 +94,15 @@ public:
     static const char* hsName(HsField f);
 
 private:
+    // What a pass over a large composition reads of every line (the name, the code, the masses
+    // and the price, En, the first composition value) first, in the record's first two cache
+    // lines: such a pass reads the lines from memory, one record after another.
+    QString m_FullName;
+    mutable std::optional<double> m_KodNumber; // KodNumber once read: a pass over a composition reads it per line several times
+    double m_Brutto = 0;
+    double m_Netto = 0;
+    std::array<double, HsFieldCount> m_hs{};
+    QVariant m_Kod;
     bool m_Expand = false;
     QString m_ID_Prod;
     QString m_ID;
@@ -105,13 +114,7 @@ private:
     int m_TN_Vid = 0;
     QString m_Num_Norm;
     QString m_out;
-    std::array<double, HsFieldCount> m_hs{};
-    double m_Netto = 0;
-    double m_Brutto = 0;
     QString m_ND;
     QString m_Num_In_Base;
-    QVariant m_Kod;
-    mutable std::optional<double> m_KodNumber; // KodNumber once read: a pass over a composition reads it per line several times
-    QString m_FullName;
     QString m_ShortName;
 };
