@@ -602,6 +602,7 @@ void frmMenu::Generate_Tree_Menu()
 {
     Regenerating = true;
     trvMenu->setUpdatesEnabled(false);
+    trvMenu->clear();
     m_treeWhole = false;
     Menu_Tree t;
     try {
@@ -610,19 +611,17 @@ void frmMenu::Generate_Tree_Menu()
     } catch (const ym::VbError&) {
         // The rebuild shows what it has: the tree stays empty.
     }
-    // The old nodes go once the new ones are made: the memory they leave serves the nodes
-    // added next, which a large block asked for in between would first have to gather up.
-    const QVector<Menu_Tree_Node>& nodes = t.nodes;
-    std::vector<Node> made(size_t(nodes.size()), nullptr);
-    trvMenu->clear();
-    trvMenu->beginBatch(int(nodes.size()));
+    // The nodes' keys and texts move into the tree: nothing reads them after.
+    Menu_Tree_Node* const nodes = t.nodes.data();
+    std::vector<Node> made(size_t(t.nodes.size()), nullptr);
+    trvMenu->beginBatch(int(made.size()));
     for (size_t i = 0; i < made.size(); ++i) {
-        const Menu_Tree_Node& n = nodes[qsizetype(i)];
+        Menu_Tree_Node& n = nodes[i];
         try {
             if (n.parent < 0)
-                made[i] = trvMenu->addRoot(n.key, n.text, n.image);
+                made[i] = trvMenu->addRoot(std::move(n.key), std::move(n.text), n.image);
             else if (made[size_t(n.parent)])
-                made[i] = trvMenu->addChild(made[size_t(n.parent)], n.key, n.text, n.image);
+                made[i] = trvMenu->addChild(made[size_t(n.parent)], std::move(n.key), std::move(n.text), n.image);
         } catch (const ym::VbError&) {
             // A node that cannot be added is missing, with its children.
         }

@@ -63,8 +63,8 @@ private:
 class Item : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    Item(const QString& k, const QString& text, int img, int selImg)
-        : QTreeWidgetItem(Type), key(k), image(img), selectedImage(selImg), m_text(text)
+    Item(QString&& k, QString&& text, int img, int selImg)
+        : QTreeWidgetItem(Type), key(std::move(k)), image(img), selectedImage(selImg), m_text(std::move(text))
     {
     }
     static void* operator new(size_t size) { return size == sizeof(Item) ? store().take() : ::operator new(size); }
@@ -484,8 +484,7 @@ void Tree::clear()
     --m_programmatic;
 }
 
-Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int image, int selectedImage,
-                     bool first)
+Tree::Node Tree::add(Node parent, QString& key, QString& text, int image, int selectedImage, bool first)
 {
     // One look-up: the node that holds the key already, or the slot where the new node goes.
     size_t hash = 0, slot = 0;
@@ -497,10 +496,11 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
         if (m_slots[slot].node)
             ym::raise(35602, QStringLiteral("Ключ уже есть в коллекции"));
     }
-    auto made = std::make_unique<Item>(key, text, image, selectedImage);
+    const bool keyed = !key.isEmpty();
+    auto made = std::make_unique<Item>(std::move(key), std::move(text), image, selectedImage);
     showImage(made.get(), false, true);
     Item* n = made.release();
-    if (!key.isEmpty()) {
+    if (keyed) {
         m_slots[slot] = {hash, n};
         ++m_keyed;
     }
@@ -520,12 +520,12 @@ Tree::Node Tree::add(Node parent, const QString& key, const QString& text, int i
     return n;
 }
 
-Tree::Node Tree::addRoot(const QString& key, const QString& text, int image, int selectedImage, bool first)
+Tree::Node Tree::addRoot(QString key, QString text, int image, int selectedImage, bool first)
 {
     return add(nullptr, key, text, image, selectedImage, first);
 }
 
-Tree::Node Tree::addChild(Node parent, const QString& key, const QString& text, int image, int selectedImage)
+Tree::Node Tree::addChild(Node parent, QString key, QString text, int image, int selectedImage)
 {
     if (!parent)
         ym::raise(91, QStringLiteral("Объект не задан"));

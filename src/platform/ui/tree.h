@@ -43,10 +43,9 @@ public:
     void placeBefore(Node next);
     // Adds a root node (the last one, or the first with first set) or the last child of parent.
     // An empty key is allowed; a key already in the tree fails with 35602 and adds nothing.
-    Node addRoot(const QString& key, const QString& text, int image = -1, int selectedImage = -1,
-                 bool first = false);
-    Node addChild(Node parent, const QString& key, const QString& text, int image = -1,
-                  int selectedImage = -1);
+    // The node keeps the key and text given (a caller done with them moves them in).
+    Node addRoot(QString key, QString text, int image = -1, int selectedImage = -1, bool first = false);
+    Node addChild(Node parent, QString key, QString text, int image = -1, int selectedImage = -1);
 
     int nodeCount() const;
     // The node at a position in the order added; nullptr outside 1..nodeCount.
@@ -91,7 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Node add(Node parent, const QString& key, const QString& text, int image, int selectedImage, bool first);
+    Node add(Node parent, QString& key, QString& text, int image, int selectedImage, bool first);
     // fresh: a node just made, which has no picture yet.
     void showImage(Node n, bool selected, bool fresh = false) const;
 
