@@ -21,42 +21,6 @@
 namespace ym::ui {
 
 namespace {
-// Memory for nodes, taken from blocks of many and given back to them, never to the system: a
-// rebuild of a large tree frees thousands of nodes and makes as many again, which one by one
-// the allocator merged on the way out and split again on the way in. Nodes live in the GUI
-// thread alone.
-class NodeStore {
-public:
-    explicit NodeStore(size_t size) : m_size(size) {}
-    void* take()
-    {
-        if (!m_free) {
-            constexpr size_t kPerBlock = 256;
-            char* block = static_cast<char*>(::operator new(m_size * kPerBlock));
-            m_blocks.push_back(block);
-            for (size_t i = kPerBlock; i-- > 0;)
-                give(block + i * m_size);
-        }
-        Free* f = m_free;
-        m_free = f->next;
-        return f;
-    }
-    void give(void* p)
-    {
-        auto* f = static_cast<Free*>(p);
-        f->next = m_free;
-        m_free = f;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    size_t m_size;
-    Free* m_free = nullptr;
-    std::vector<char*> m_blocks; // all it ever took, kept for as long as the program runs
-};
-
 // A node of the tree: its key and pictures held beside the item, not as item data, since a
 // rebuild of a large tree adds thousands of nodes. So is its first text, which as item data
 // took two blocks of memory more per node; a text set later is item data again.
@@ -66,14 +30,6 @@ public:
     Item(QString&& k, QString&& text, int img, int selImg)
         : QTreeWidgetItem(Type), key(std::move(k)), image(img), selectedImage(selImg), m_text(std::move(text))
     {
-    }
-    static void* operator new(size_t size) { return size == sizeof(Item) ? store().take() : ::operator new(size); }
-    static void operator delete(void* p, size_t size)
-    {
-        if (size == sizeof(Item))
-            store().give(p);
-        else
-            ::operator delete(p);
     }
     QVariant data(int column, int role) const override
     {
@@ -99,11 +55,6 @@ public:
     quint64 measuredIn = 0; // in this generation of the view's measures (0: not measured)
 
 private:
-    static NodeStore& store()
-    {
-        static NodeStore* const nodes = new NodeStore(sizeof(Item)); // outlives every node
-        return *nodes;
-    }
     bool m_ownText = true;
     QString m_text;
 };
