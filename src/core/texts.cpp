@@ -4,6 +4,8 @@
 #include "platform/values/values.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -69,10 +71,19 @@ QString Fraction_Str(qint32 n, qint32 d)
     d /= g;
     const qint32 w = n / d;
     const qint32 r = n - w * d;
+    // The numbers on the stack and the text in one piece: a tree shows it on thousands of lines.
+    struct Number {
+        explicit Number(qint32 v) : size(std::to_chars(chars, chars + sizeof chars, v).ptr - chars) {}
+        QLatin1String text() const { return QLatin1String(chars, size); }
+        char chars[12];
+        qsizetype size;
+    };
     if (r == 0)
-        return QString::number(w);
-    const QString rest = QString::number(r) + QLatin1Char('/') + QString::number(d);
-    return w == 0 ? rest : QString::number(w) + QLatin1Char(' ') + rest;
+        return Number(w).text();
+    const Number numerator(r), denominator(d);
+    if (w == 0)
+        return numerator.text() % QLatin1Char('/') % denominator.text();
+    return Number(w).text() % QLatin1Char(' ') % numerator.text() % QLatin1Char('/') % denominator.text();
 }
 
 QString Sum_In_Rub(double amount, bool shortWords)
