@@ -245,6 +245,15 @@ struct Build {
 Menu_Tree Menu_Tree_Build(Composition& c)
 {
     Menu_Tree tree;
+    Menu_Tree_Build(c, tree);
+    return tree;
+}
+
+void Menu_Tree_Build(Composition& c, Menu_Tree& tree)
+{
+    tree.nodes.clear();
+    tree.lastDishKey.clear();
+    tree.branches.clear();
     tree.inputs = Menu_Tree_Inputs();
     Build build(c, tree);
     QVector<Menu_Tree_Node>& nodes = tree.nodes;
@@ -262,7 +271,6 @@ Menu_Tree Menu_Tree_Build(Composition& c)
         nodes[menuNode].text = build.caption(b);
         tree.branches.append(b);
     }
-    return tree;
 }
 
 Menu_Tree Menu_Tree_Append(Composition& c, int menu, Menu_Branch& branch)

@@ -42,6 +42,9 @@ struct Menu_Tree {
 // продуктов!") and stays a leaf; a node whose text cannot be made is left out with its
 // children, and the rest is built.
 Menu_Tree Menu_Tree_Build(Composition& c);
+// The same into tree, whatever it held, in the room it has: a rebuild of a large tree asked for
+// as much memory at once anew, and the allocator first gathered up all the nodes just freed.
+void Menu_Tree_Build(Composition& c, Menu_Tree& tree);
 // The dish lines of menu after the branch's first ones, for a tree built with the branch: the
 // menu's node with its caption as it now reads, the branch's groups (keys and names), then
 // the new groups, dish lines and product lines in the order a rebuild adds them. The branch

@@ -604,12 +604,13 @@ void frmMenu::Generate_Tree_Menu()
     trvMenu->setUpdatesEnabled(false);
     trvMenu->clear();
     m_treeWhole = false;
-    Menu_Tree t;
+    Menu_Tree& t = m_built;
     try {
-        t = Menu_Tree_Build(Comp());
+        Menu_Tree_Build(Comp(), t);
         m_treeWhole = true;
     } catch (const ym::VbError&) {
         // The rebuild shows what it has: the tree stays empty.
+        t = Menu_Tree();
     }
     // The nodes' keys and texts move into the tree: nothing reads them after.
     Menu_Tree_Node* const nodes = t.nodes.data();

@@ -266,6 +266,9 @@ private:
     bool appendBranch(int menu);
 
     QHash<QString, bool> m_expandState; // ExpandState: key -> last expanded or collapsed
+    // The last rebuild's nodes, their keys and texts moved into the tree: their room serves the
+    // next rebuild.
+    Menu_Tree m_built;
     // The tree as the last rebuild and appends made it: each menu's branch, the inputs it was
     // built under and the slots of Menu_Sostav then; m_treeWhole false when it shows anything
     // else (bare menus, a node left out, a change of the composition not shown).
