@@ -208,9 +208,7 @@ struct Build {
                     groupNodes.append(int(nodes.size()));
                     nodes.append({joined("smn", menu, Key_Four(int(g) + 1)), b.group, Img_Group, menuNode});
                 }
-                double rounded = 0;
-                ym::parseNumber(ym::formatNumber(price, 2), rounded);
-                b.total += rounded;
+                b.total += ym::FixedText(price, 2).value();
                 const int dishNode = int(nodes.size());
                 const QString dishKey = joined("blu", menu, Key_Four(n));
                 nodes.append({dishKey, std::move(text), Img_Dish, groupNodes[g]});

@@ -522,6 +522,15 @@ FixedText::FixedText(double x, int decimals)
     }
 }
 
+double FixedText::value() const
+{
+    // The C form: the decimal comma is the one character that differs.
+    QVarLengthArray<char, 48> c(m_chars.begin(), m_chars.end());
+    std::replace(c.begin(), c.end(), ',', '.');
+    c.append('\0');
+    return std::strtod(c.constData(), nullptr);
+}
+
 QString formatNumber(double x, int decimals)
 {
     return FixedText(x, decimals).view();

@@ -85,6 +85,8 @@ class FixedText {
 public:
     FixedText(double x, int decimals);
     QLatin1String view() const { return QLatin1String(m_chars.constData(), m_chars.size()); }
+    // The number the characters show, as parseNumber reads them: x rounded as shown.
+    double value() const;
 
 private:
     void scaled(qint64 n, bool negative, int decimals);

@@ -89,6 +89,24 @@ TEST(Values, NumberFormatsMatchThe15DigitTextRoundedByHand)
                 ASSERT_EQ(formatNumber(x, dec), byHand(x, dec)) << std::setprecision(17) << x << " " << dec;
 }
 
+// A fixed number read back is the number its text reads as: totals add the figures as shown.
+TEST(Values, FixedTextReadsBackAsItsText)
+{
+    std::vector<double> values = {0.0, -0.0, 0.001, 0.005, 2.675, 1.005, 99.995, 1e20, 123456789012345.67, 1e-300};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(1, 2)(random), int(random() % 90) - 40));
+    for (const double v : values)
+        for (const double x : {v, -v})
+            for (const int dec : {0, 2, 3, 7}) {
+                double parsed = 0;
+                ASSERT_TRUE(parseNumber(formatNumber(x, dec), parsed));
+                const double read = FixedText(x, dec).value();
+                ASSERT_EQ(read, parsed) << std::setprecision(17) << x << " " << dec;
+                ASSERT_EQ(std::signbit(read), std::signbit(parsed)) << x << " " << dec;
+            }
+}
+
 // The user's patterns: "#" digits only when needed, the point kept, grouping, literals, sections.
 TEST(Values, NumberPatternsWithOptionalDigits)
 {
