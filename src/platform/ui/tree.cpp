@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -42,6 +43,62 @@ Item* item(QTreeWidgetItem* n)
     return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
 
+// Qt repaints a scroll bar whole at every change of its range or value, and an add to a long tree
+// changes both: the tall groove is most of the paint. The groove looks the same wherever the
+// slider is, so a change repaints where the slider was and is and an arrow that reaches or
+// leaves its end; a change of the bar's size, of whether it is enabled or has a range at all
+// repaints the whole bar.
+class ScrollBar : public QScrollBar {
+public:
+    explicit ScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const Look now = look();
+        if (!now.size.isValid() || now.size != m_look.size || now.enabled != m_look.enabled ||
+            now.empty != m_look.empty) {
+            QScrollBar::sliderChange(change);
+        } else {
+            // a margin for an edge or shadow a style draws beside a part
+            const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
+            QRegion changed;
+            if (now.slider != m_look.slider)
+                changed += QRegion(around(m_look.slider)) + around(now.slider);
+            if (now.atMinimum != m_look.atMinimum)
+                changed += around(now.subLine);
+            if (now.atMaximum != m_look.atMaximum)
+                changed += around(now.addLine);
+            if (!changed.isEmpty())
+                update(changed);
+        }
+        m_look = now;
+    }
+
+private:
+    struct Look {
+        QRect slider, subLine, addLine;
+        QSize size;
+        bool enabled = false, empty = false, atMinimum = false, atMaximum = false;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QStyle* s = style();
+        return {s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this),
+                s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this),
+                size(),
+                isEnabled(),
+                minimum() == maximum(),
+                value() == minimum(),
+                value() == maximum()};
+    }
+
+    Look m_look;
+};
+
 // After a node is added under an expanded node Qt lays every row out again and repaints every
 // row in view, while an add moves only the rows from its place down (the sibling above it
 // included, whose branch lines may change) and a text or picture changed meanwhile only its own
@@ -52,6 +109,11 @@ class View : public QTreeWidget {
 public:
     explicit View(QWidget* parent) : QTreeWidget(parent)
     {
+        auto* bar = new ScrollBar(Qt::Vertical);
+        setVerticalScrollBar(bar);
+        // The view's own handling of its bar, which Qt connects to the bar it made.
+        connect(bar, &QScrollBar::actionTriggered, this, &View::verticalScrollbarAction);
+        connect(bar, &QScrollBar::valueChanged, this, &View::verticalScrollbarValueChanged);
         const QAbstractItemModel* m = model();
         const auto whole = [this] { m_whole = true; };
         connect(m, &QAbstractItemModel::rowsRemoved, this, whole);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QPixmap>
@@ -304,11 +305,7 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     } spy;
     spy.painted = &painted;
     view->viewport()->installEventFilter(&spy);
-    const auto shown = [&] {
-        const QPoint at = view->viewport()->mapTo(&t, QPoint());
-        return t.screen()->grabWindow(t.winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
-            .toImage();
-    };
+    const auto shown = [&] { return t.screen()->grabWindow(t.winId(), 0, 0, t.width(), t.height()).toImage(); };
     const auto settle = [&] {
         painted = QRegion();
         for (int i = 0; i < 3; ++i)
@@ -317,7 +314,7 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     const auto matches = [&](const char* what) {
         settle();
         const QImage before = shown();
-        view->viewport()->repaint();
+        t.repaint();
         EXPECT_TRUE(before == shown()) << what << " in " << qPrintable(styleName);
     };
 
@@ -370,6 +367,11 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     const QRect row = view->visualItemRect(t.selected());
     EXPECT_LE(area, 4 * qint64(view->viewport()->width()) * row.height());
     matches("the last add");
+
+    // The bar still moves the view, as a user's click on it does.
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view->itemAt(5, 5), t.root(1));
+    matches("scrolled to the top");
 }
 } // namespace
 
