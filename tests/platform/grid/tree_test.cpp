@@ -205,7 +205,8 @@ TEST(TreeWidth, FitsARenamedRowWhenItComesBack)
 }
 
 // Rows drawn from the texts' kept layouts look exactly as the style draws them: plain rows, with
-// pictures, the selected and the current one, texts too wide for the column, a disabled tree.
+// pictures, the selected one with and without the focus, texts too wide for the column, a
+// disabled tree.
 TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
 {
     Tree t;
@@ -251,6 +252,10 @@ TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
         t.select(nullptr);
         bothWays(width == 400 ? "plain rows" : "elided rows");
         t.select(picked);
+        t.clearFocus();
+        bothWays("a selected row, the tree without the focus");
+        t.setHideSelection(false);
+        bothWays("a selected row kept highlighted");
         t.setFocus();
         bothWays("a selected row");
         t.setEnabled(false);
