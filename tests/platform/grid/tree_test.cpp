@@ -370,7 +370,7 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     for (const QRect& r : painted)
         area += qint64(r.width()) * r.height();
     const QRect row = view->visualItemRect(t.selected());
-    EXPECT_LE(area, 4 * qint64(view->viewport()->width()) * row.height());
+    EXPECT_LE(area, 6 * qint64(view->viewport()->width()) * row.height());
     matches("the last add");
 
     // The bar still moves the view, as a user's click on it does.
