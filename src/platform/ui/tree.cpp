@@ -116,21 +116,32 @@ public:
         connect(bar, &QScrollBar::valueChanged, this, &View::verticalScrollbarValueChanged);
         const QAbstractItemModel* m = model();
         const auto whole = [this] { m_whole = true; };
-        connect(m, &QAbstractItemModel::rowsRemoved, this, whole);
-        connect(m, &QAbstractItemModel::rowsMoved, this, whole);
-        connect(m, &QAbstractItemModel::columnsInserted, this, whole);
-        connect(m, &QAbstractItemModel::columnsRemoved, this, whole);
-        connect(m, &QAbstractItemModel::columnsMoved, this, whole);
-        connect(m, &QAbstractItemModel::modelReset, this, whole);
-        connect(m, &QAbstractItemModel::layoutChanged, this, whole);
-        connect(this, &QTreeView::expanded, this, whole);
-        connect(this, &QTreeView::collapsed, this, whole);
-        connect(this, &QAbstractItemView::iconSizeChanged, this, whole);
-        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-            // Qt repaints a changed row itself unless a layout is pending, which then repaints all.
-            if (!m_added.isEmpty())
-                remember(m_changed, from.row() == to.row() && from.parent() == to.parent() ? from : QModelIndex());
-        });
+        m_watching = {
+            connect(m, &QAbstractItemModel::rowsRemoved, this, whole),
+            connect(m, &QAbstractItemModel::rowsMoved, this, whole),
+            connect(m, &QAbstractItemModel::columnsInserted, this, whole),
+            connect(m, &QAbstractItemModel::columnsRemoved, this, whole),
+            connect(m, &QAbstractItemModel::columnsMoved, this, whole),
+            connect(m, &QAbstractItemModel::modelReset, this, whole),
+            connect(m, &QAbstractItemModel::layoutChanged, this, whole),
+            connect(this, &QTreeView::expanded, this, whole),
+            connect(this, &QTreeView::collapsed, this, whole),
+            connect(this, &QAbstractItemView::iconSizeChanged, this, whole),
+            connect(m, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& from, const QModelIndex& to) {
+                        // Qt repaints a changed row itself unless a layout is pending, which
+                        // then repaints all.
+                        if (!m_added.isEmpty())
+                            remember(m_changed,
+                                     from.row() == to.row() && from.parent() == to.parent() ? from : QModelIndex());
+                    }),
+        };
+    }
+    // The model empties itself while the view is torn down, past this class's part of it.
+    ~View() override
+    {
+        for (const QMetaObject::Connection& c : std::as_const(m_watching))
+            disconnect(c);
     }
     using QTreeWidget::itemFromIndex;
 
@@ -216,6 +227,7 @@ private:
         m_changed.clear();
     }
 
+    QList<QMetaObject::Connection> m_watching;
     bool m_whole = true;
     QList<QPersistentModelIndex> m_added;   // the first row of each add
     QList<QPersistentModelIndex> m_changed; // rows whose data changed while a layout was pending
