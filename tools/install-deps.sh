@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, when any is missing.
-# With --tests it also installs LibreOffice, which the tests use to recalculate the documents; a
-# failure there is said and leaves those tests to skip, it does not stop the run.
+# With --tests it also makes the ru_RU.UTF-8 locale and installs LibreOffice, which the tests
+# use to recalculate the documents; a failure there is said and leaves those tests to skip, it
+# does not stop the run.
 set -euo pipefail
 PKGS="build-essential cmake ninja-build qt6-base-dev libqt6svg6 qt6-translations-l10n libsqlite3-dev sqlite3 libzip-dev libpugixml-dev
 libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl xvfb xauth"
@@ -47,6 +48,13 @@ if [ "${1:-}" = "--tests" ]; then
     echo "Устанавливается LibreOffice для проверки документов: ${missing[*]}"
     install "${missing[@]}" ||
       echo "LibreOffice не установлен: тесты пересчёта документов будут пропущены" >&2
+  fi
+  # The tests read numbers under a Russian user's locale too.
+  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    echo "Создаётся локаль ru_RU.UTF-8 для проверки чисел"
+    { mapfile -t missing < <(missing_of locales); [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"; } &&
+      if [ "$(id -u)" -eq 0 ]; then localedef -i ru_RU -f UTF-8 ru_RU.UTF-8; else sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8; fi ||
+      echo "Локаль ru_RU.UTF-8 не создана: проверка чисел в ней будет пропущена" >&2
   fi
 fi
 exit 0

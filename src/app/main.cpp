@@ -9,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Keep_C_Number_Forms();
     Install_Russian_Texts();
     ym::ui::QtDialogs dialogs;
     ym::ui::setDialogs(&dialogs);

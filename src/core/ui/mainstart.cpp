@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
 
 bool Main(const QStringList& args)
 {
@@ -34,3 +35,5 @@ bool Install_Russian_Texts()
         return false;
     return QCoreApplication::installTranslator(&qt);
 }
+
+void Keep_C_Number_Forms() { std::setlocale(LC_NUMERIC, "C"); }

@@ -11,3 +11,7 @@ bool Main(const QStringList& args);
 // loads Qt's Russian translations and makes Russian the default locale. False when the
 // translations are not installed.
 bool Install_Russian_Texts();
+
+// Numbers in the C library's own form again, right after the application is made: Qt takes
+// the environment's locale for the C library too, and a Russian one reads "12.5" as 12.
+void Keep_C_Number_Forms();
