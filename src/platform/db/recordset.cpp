@@ -547,20 +547,15 @@ int Recordset::fieldIndex(const char* name) const
     return columns().fieldIndex(name);
 }
 
-Field Recordset::field(const QString& name) const
+Field Recordset::otherField(int i, const QString& name) const
 {
-    return fieldAt(fieldIndex(name), name);
+    return fieldAt(i >= 0 ? i : fieldIndex(name), name);
 }
 
-Field Recordset::field(const char* name) const
+Field Recordset::otherField(int i, const char* name) const
 {
-    // The common read (a name asked before, a current record, no edit) in one go.
-    const Columns& c = columns();
-    const int i = c.seenUtf8.find(name);
-    if (i >= 0 && m_mode == EditNone && current())
-        return Field(&c.names[i], [&] { return m_rows.at(m_pos, i); });
-    const int found = i >= 0 ? i : c.fieldIndex(name);
-    return fieldAt(found, found < 0 ? QString::fromUtf8(name) : c.names[found]);
+    const int found = i >= 0 ? i : fieldIndex(name);
+    return fieldAt(found, found < 0 ? QString::fromUtf8(name) : columns().names[found]);
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const

@@ -89,9 +89,18 @@ public:
     int fieldIndex(const QString& name) const;
     // The same for a UTF-8 name, without making a text of it when it was asked for before.
     int fieldIndex(const char* name) const;
-    // The named field of the current record (or of the record being added).
-    Field field(const QString& name) const;
-    Field field(const char* name) const;
+    // The named field of the current record (or of the record being added). The common read, a
+    // name asked before on a current record outside an edit, goes inline into the caller.
+    Field field(const QString& name) const
+    {
+        const int i = columns().seen.find(name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); }) : otherField(i, name);
+    }
+    Field field(const char* name) const
+    {
+        const int i = columns().seenUtf8.find(name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); }) : otherField(i, name);
+    }
     QVariant value(int index) const;
 
     // Writes a field of the record being edited or added, converted to its declared type:
@@ -115,6 +124,11 @@ private:
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns);
     // The field of the auto-numbered key, if the result has it (-1 when not).
     int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
+    // Whether the field found among the names asked before is read from the current record.
+    bool readable(int index) const { return index >= 0 && m_mode == EditNone && current(); }
+    // field() but for the common read: index is of a name asked before, -1 for one not.
+    Field otherField(int index, const QString& name) const;
+    Field otherField(int index, const char* name) const;
     Field fieldAt(int index, const QString& name) const;
     // Reads the stored row into row, but for the fields skip marks.
     void readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip = nullptr) const;
