@@ -437,6 +437,7 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
         rs->load(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(rs->m_db->checkedTable(source))),
                  params);
     rs->m_pos = rs->recordCount() == 0 ? -1 : 0;
+    rs->settle();
     return rs;
 }
 
@@ -590,6 +591,7 @@ void Recordset::setAbsolutePosition(int pos)
         noCurrent();
     m_pos = pos;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveFirst()
@@ -598,6 +600,7 @@ void Recordset::moveFirst()
         noCurrent();
     m_pos = 0;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveLast()
@@ -606,17 +609,19 @@ void Recordset::moveLast()
         noCurrent();
     m_pos = recordCount() - 1;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveNext()
 {
     if (m_gap) { // the record after the deleted one has moved into its place
         m_gap = false;
-        return;
+    } else {
+        if (eof())
+            noCurrent();
+        ++m_pos;
     }
-    if (eof())
-        noCurrent();
-    ++m_pos;
+    settle();
 }
 
 void Recordset::movePrevious()
@@ -624,11 +629,12 @@ void Recordset::movePrevious()
     if (m_gap) {
         m_gap = false;
         --m_pos;
-        return;
+    } else {
+        if (bof())
+            noCurrent();
+        --m_pos;
     }
-    if (bof())
-        noCurrent();
-    --m_pos;
+    settle();
 }
 
 void Recordset::move(int n)
@@ -638,6 +644,7 @@ void Recordset::move(int n)
     qint64 target = qint64(m_pos) + n - (m_gap && n > 0 ? 1 : 0);
     m_gap = false;
     m_pos = int(qBound<qint64>(-1, target, qint64(recordCount())));
+    settle();
 }
 
 bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
@@ -648,6 +655,7 @@ bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
         if (c.test(get)) {
             m_pos = r;
             m_gap = false;
+            settle();
             return true;
         }
     }
@@ -685,6 +693,7 @@ void Recordset::edit()
     m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
+    settle();
 }
 
 void Recordset::addNew()
@@ -697,6 +706,7 @@ void Recordset::addNew()
     // The key the new record will get is read when it is first asked for, before it is stored.
     m_keyPending = autoField() >= 0;
     m_mode = EditAdd;
+    settle();
 }
 
 void Recordset::pendingKey(int field) const
@@ -804,6 +814,7 @@ void Recordset::update()
     m_buffer.clear();
     m_storedBuffer.clear();
     m_dirty.clear();
+    settle();
 }
 
 void Recordset::cancelUpdate()
@@ -812,6 +823,7 @@ void Recordset::cancelUpdate()
     m_buffer.clear();
     m_storedBuffer.clear();
     m_dirty.clear();
+    settle();
 }
 
 void Recordset::remove()
@@ -824,6 +836,7 @@ void Recordset::remove()
     m_rows.removeRow(m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_gap = true;
+    settle();
 }
 
 } // namespace ym::db

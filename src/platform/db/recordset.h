@@ -94,12 +94,12 @@ public:
     Field field(const QString& name) const
     {
         const int i = columns().seen.find(name);
-        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); }) : otherField(i, name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.valueAt(m_row[i], i); }) : otherField(i, name);
     }
     Field field(const char* name) const
     {
         const int i = columns().seenUtf8.find(name);
-        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.at(m_pos, i); }) : otherField(i, name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.valueAt(m_row[i], i); }) : otherField(i, name);
     }
     QVariant value(int index) const;
 
@@ -124,8 +124,16 @@ private:
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns);
     // The field of the auto-numbered key, if the result has it (-1 when not).
     int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
-    // Whether the field found among the names asked before is read from the current record.
-    bool readable(int index) const { return index >= 0 && m_mode == EditNone && current(); }
+    // Whether the field found among the names asked before is read from the cells of m_row.
+    bool readable(int index) const
+    {
+        Q_ASSERT(m_row == rowRead());
+        return index >= 0 && m_row;
+    }
+    // What m_row is to be: the cells of the current record outside an edit.
+    const Rows::Cell* rowRead() const { return m_mode == EditNone && current() ? m_rows.rowCells(m_pos) : nullptr; }
+    // Sets m_row after a move or a change of the result or of the mode.
+    void settle() { m_row = rowRead(); }
     // field() but for the common read: index is of a name asked before, -1 for one not.
     Field otherField(int index, const QString& name) const;
     Field otherField(int index, const char* name) const;
@@ -142,6 +150,9 @@ private:
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
+    // The cells field() reads, held for a move so that a read of a field does not find them
+    // again; nullptr when rowRead() gives none.
+    const Rows::Cell* m_row = nullptr;
     mutable QVector<QVariant> m_buffer; // the record being edited or added
     QVector<QVariant> m_storedBuffer;   // the values written, as they go into the base
     QVector<bool> m_dirty;

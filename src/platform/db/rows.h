@@ -154,11 +154,11 @@ private:
     // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
               Rowids* rowids = nullptr);
+    Q_ALWAYS_INLINE QVariant at(int row, int field) const { return valueAt(cell(row, field), field); }
     // Whole numbers and doubles of their own columns, the most read, are made here; inline in
     // every read of a field, which would otherwise call it.
-    Q_ALWAYS_INLINE QVariant at(int row, int field) const
+    Q_ALWAYS_INLINE QVariant valueAt(const Cell& c, int field) const
     {
-        const Cell& c = cell(row, field);
         const ColumnKind k = m_columns->kinds[size_t(field)];
         if (c.type == kWhole && (k == ColumnKind::Integer || k == ColumnKind::Any))
             return QVariant(qlonglong(c.whole));
@@ -194,6 +194,16 @@ private:
     }
     static qsizetype blockCells(size_t block) { return block == 0 ? kFirstCells : qsizetype(1) << kCellBits; }
     const Cell& cell(int row, int field) const { return cellAt(qsizetype(row) * m_columns->names.size() + field); }
+    // The cells of a row when they lie in one block, as all but at most one row of a block do;
+    // nullptr for the others and for a result without fields.
+    const Cell* rowCells(int row) const
+    {
+        const qsizetype n = fieldCount();
+        if (n == 0)
+            return nullptr;
+        const Place p = placeOf(qsizetype(row) * n);
+        return p.offset + n <= blockCells(p.block) ? m_cellBlocks[p.block].get() + p.offset : nullptr;
+    }
     const Cell& cellAt(qsizetype i) const
     {
         const Place p = placeOf(i);
