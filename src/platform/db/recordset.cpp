@@ -24,14 +24,11 @@ QString Field::name() const
     return m_failure ? m_failure->name : QString();
 }
 
-const QVariant& Field::value() const
+void Field::fail() const
 {
-    if (!m_exists) {
-        if (!m_failure)
-            raise(errNotFound, QString());
-        raise(m_failure->err, m_failure->text);
-    }
-    return m_value;
+    if (!m_failure)
+        raise(errNotFound, QString());
+    raise(m_failure->err, m_failure->text);
 }
 
 bool Field::isNull() const
@@ -614,6 +611,14 @@ void Recordset::moveLast()
 
 void Recordset::moveNext()
 {
+    // The common move: to the next record of the result, whose cells follow in the same block.
+    const qsizetype n = fieldCount();
+    if (m_row && m_pos + 1 < recordCount() && m_rowEnd - m_row >= 2 * n) {
+        ++m_pos;
+        m_row += n;
+        Q_ASSERT(m_row == rowRead());
+        return;
+    }
     if (m_gap) { // the record after the deleted one has moved into its place
         m_gap = false;
     } else {

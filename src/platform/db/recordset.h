@@ -26,13 +26,19 @@ public:
     // The result's name of the field (read while the result lives), or the name asked for.
     QString name() const;
     // The value (null for a Null field); throws the reason when the field is missing.
-    const QVariant& value() const;
+    const QVariant& value() const
+    {
+        if (!m_exists)
+            fail();
+        return m_value;
+    }
     operator QVariant() const { return value(); }
     bool isNull() const; // value() is Null
     QString text() const; // cstr(value())
 
 private:
     friend class Recordset;
+    [[noreturn]] void fail() const;
     struct Failure {
         QString name;
         int err;
@@ -130,10 +136,13 @@ private:
         Q_ASSERT(m_row == rowRead());
         return index >= 0 && m_row;
     }
-    // What m_row is to be: the cells of the current record outside an edit.
-    const Rows::Cell* rowRead() const { return m_mode == EditNone && current() ? m_rows.rowCells(m_pos) : nullptr; }
+    // What m_row is to be: the cells of the current record outside an edit (end: of their block).
+    const Rows::Cell* rowRead(const Rows::Cell** end = nullptr) const
+    {
+        return m_mode == EditNone && current() ? m_rows.rowCells(m_pos, end) : nullptr;
+    }
     // Sets m_row after a move or a change of the result or of the mode.
-    void settle() { m_row = rowRead(); }
+    void settle() { m_row = rowRead(&m_rowEnd); }
     // field() but for the common read: index is of a name asked before, -1 for one not.
     Field otherField(int index, const QString& name) const;
     Field otherField(int index, const char* name) const;
@@ -153,6 +162,7 @@ private:
     // The cells field() reads, held for a move so that a read of a field does not find them
     // again; nullptr when rowRead() gives none.
     const Rows::Cell* m_row = nullptr;
+    const Rows::Cell* m_rowEnd = nullptr; // the end of m_row's block
     mutable QVector<QVariant> m_buffer; // the record being edited or added
     QVector<QVariant> m_storedBuffer;   // the values written, as they go into the base
     QVector<bool> m_dirty;

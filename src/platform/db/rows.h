@@ -195,14 +195,19 @@ private:
     static qsizetype blockCells(size_t block) { return block == 0 ? kFirstCells : qsizetype(1) << kCellBits; }
     const Cell& cell(int row, int field) const { return cellAt(qsizetype(row) * m_columns->names.size() + field); }
     // The cells of a row when they lie in one block, as all but at most one row of a block do;
-    // nullptr for the others and for a result without fields.
-    const Cell* rowCells(int row) const
+    // nullptr for the others and for a result without fields. end: the end of the block.
+    const Cell* rowCells(int row, const Cell** end = nullptr) const
     {
         const qsizetype n = fieldCount();
         if (n == 0)
             return nullptr;
         const Place p = placeOf(qsizetype(row) * n);
-        return p.offset + n <= blockCells(p.block) ? m_cellBlocks[p.block].get() + p.offset : nullptr;
+        if (p.offset + n > blockCells(p.block))
+            return nullptr;
+        const Cell* const block = m_cellBlocks[p.block].get();
+        if (end)
+            *end = block + blockCells(p.block);
+        return block + p.offset;
     }
     const Cell& cellAt(qsizetype i) const
     {
