@@ -178,10 +178,21 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
     if (rowids)
         rowids->clear();
     const bool ownColumn = rowidColumn >= n; // else the rowid is the value of a key field
+    // The place of the next cell is kept here over the calls of SQLite, which the members
+    // would be written and read again around.
+    Cell* next = nullptr;
+    Cell* end = nullptr;
     for (; more; more = st.step()) {
         const qsizetype first = m_cellCount;
+        const Cell* const row = end - next >= n ? next : nullptr; // else it straddles two blocks
         for (int i = 0; i < n; ++i) {
-            Cell& c = newCell();
+            if (next == end) {
+                nextCellBlock();
+                next = m_nextCell;
+                end = m_cellsEnd;
+            }
+            ++m_cellCount;
+            Cell& c = *next++;
             // One look-up of the column instead of one per sqlite3_column_* call.
             sqlite3_value* v = sqlite3_column_value(s, i);
             c.type = quint8(sqlite3_value_type(v));
@@ -205,9 +216,12 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
             }
         }
         if (rowids)
-            rowids->push_back(ownColumn ? sqlite3_column_int64(s, rowidColumn) : cellAt(first + rowidColumn).whole);
+            rowids->push_back(ownColumn ? sqlite3_column_int64(s, rowidColumn)
+                                        : (row ? row[rowidColumn] : cellAt(first + rowidColumn)).whole);
         ++m_count;
     }
+    m_nextCell = next;
+    m_cellsEnd = end;
 }
 
 void Rows::nextCellBlock()
@@ -220,7 +234,7 @@ void Rows::nextCellBlock()
     m_cellsEnd = block + blockCells(end.block);
 }
 
-void Rows::keep(Cell& c, const char* bytes, qint32 size)
+void Rows::keepElsewhere(Cell& c, const char* bytes, qint32 size)
 {
     c.bytes.size = size;
     c.bytes.offset = 0;

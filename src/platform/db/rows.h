@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -227,8 +228,20 @@ private:
         return *m_nextCell++;
     }
     void nextCellBlock();
-    // Keeps a copy of size bytes for c.
-    void keep(Cell& c, const char* bytes, qint32 size);
+    // Keeps a copy of size bytes for c: inline while the last block has room, as for most texts.
+    void keep(Cell& c, const char* bytes, qint32 size)
+    {
+        if (size > 0 && quint32(size) <= m_byteSize - m_byteUsed) {
+            c.bytes.size = size;
+            c.bytes.offset = m_byteUsed;
+            c.block = quint32(m_byteBlocks.size() - 1);
+            std::memcpy(m_byteBlocks.back().get() + m_byteUsed, bytes, size_t(size));
+            m_byteUsed += quint32(size);
+            return;
+        }
+        keepElsewhere(c, bytes, size);
+    }
+    void keepElsewhere(Cell& c, const char* bytes, qint32 size);
     const char* kept(const Cell& c) const { return m_byteBlocks[c.block].get() + c.bytes.offset; }
 
     struct Recycle {
