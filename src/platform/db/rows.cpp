@@ -267,14 +267,14 @@ QVariant Rows::textValue(const char* utf8, qsizetype size, ColumnKind kind)
 
 QVariant Rows::valueOf(const Cell& c, ColumnKind kind) const
 {
-    static_assert(kWhole == SQLITE_INTEGER && kReal == SQLITE_FLOAT);
+    static_assert(kWhole == SQLITE_INTEGER && kReal == SQLITE_FLOAT && kText == SQLITE_TEXT);
     switch (c.type) {
     case SQLITE_INTEGER:
         return fromStored(QVariant(qlonglong(c.whole)), kind);
     case SQLITE_FLOAT:
         return fromStored(QVariant(c.real), kind);
     case SQLITE_TEXT: {
-        const char* p = c.bytes.size > 0 ? kept(c) : "";
+        const char* p = keptText(c);
         if (kind == ColumnKind::Date) {
             const QDateTime d = parseStoredDate(p, c.bytes.size);
             if (d.isValid())

@@ -21,20 +21,53 @@ class Statement;
 // What a declared column type holds; Any for expressions (no declared type).
 enum class ColumnKind : quint8 { Any, Integer, Real, Boolean, Date, Text };
 
+// Whether n bytes at a and b are equal: up to 32 by a few overlapping loads of words, cheaper
+// than a call of memcmp for the names of fields.
+inline bool sameBytes(const char* a, const char* b, size_t n)
+{
+    const auto word = [](const char* p) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const auto differ = [&](size_t at) { return word(a + at) ^ word(b + at); };
+    if (n >= 8) {
+        if (n <= 16)
+            return (differ(0) | differ(n - 8)) == 0;
+        if (n <= 32)
+            return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
+        return std::memcmp(a, b, n) == 0;
+    }
+    if (n >= 4) {
+        quint32 x[4];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + n - 4, 4);
+        std::memcpy(&x[2], b, 4);
+        std::memcpy(&x[3], b + n - 4, 4);
+        return ((x[0] ^ x[2]) | (x[1] ^ x[3])) == 0;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 // Names as callers wrote them -> field. A program reads the fields of every row in the same
-// order, so the search starts after the name found last: one comparison per read.
+// order, so the search starts after the name found last: one comparison per read. The bytes of
+// the name asked for are counted once, and a kept name of another length is passed over.
 template <typename Key>
 class SeenNames {
 public:
     template <typename Name>
     int find(const Name& name) const
     {
+        const Bytes b = bytesOf(name);
+        if (!b.data) // a null name is none
+            return -1;
         const size_t n = m_seen.size();
         for (size_t k = 0, i = m_next; k < n; ++k) {
             if (i == n)
                 i = 0;
             const Entry& e = m_seen[i++];
-            if (same(e.name, name)) {
+            const Bytes a = bytesOf(e.name);
+            if (a.size == b.size && sameBytes(a.data, b.data, b.size)) {
                 m_next = i;
                 return e.field;
             }
@@ -48,25 +81,17 @@ private:
         Key name;
         int field;
     };
-    static bool same(const QString& a, const QString& b) { return a == b; }
-    // Inline: a call of strcmp for names of a few bytes costs more than the comparison. The
-    // kept name has no zero byte, so a shorter b differs at its end and no byte after it is
-    // read; four bytes a step, which the loop would spend on counting.
-    static bool same(const QByteArray& a, const char* b)
+    struct Bytes {
+        const char* data;
+        size_t size;
+    };
+    // A text's UTF-16 units as bytes: equal texts are equal units.
+    static Bytes bytesOf(const QString& s)
     {
-        if (!b)
-            return false;
-        const char* p = a.constData();
-        const qsizetype n = a.size();
-        qsizetype i = 0;
-        for (; i + 4 <= n; i += 4)
-            if (p[i] != b[i] || p[i + 1] != b[i + 1] || p[i + 2] != b[i + 2] || p[i + 3] != b[i + 3])
-                return false;
-        for (; i < n; ++i)
-            if (p[i] != b[i])
-                return false;
-        return b[n] == 0;
+        return {reinterpret_cast<const char*>(s.constData()), size_t(s.size()) * sizeof(QChar)};
     }
+    static Bytes bytesOf(const QByteArray& s) { return {s.constData(), size_t(s.size())}; }
+    static Bytes bytesOf(const char* s) { return {s, s ? std::strlen(s) : 0}; }
     mutable std::vector<Entry> m_seen;
     mutable size_t m_next = 0;
 };
@@ -149,15 +174,15 @@ private:
         quint8 type;   // SQLite's storage class
         quint32 block; // the block of bytes of a text or blob
     };
-    static constexpr quint8 kWhole = 1, kReal = 2; // SQLITE_INTEGER, SQLITE_FLOAT
+    static constexpr quint8 kWhole = 1, kReal = 2, kText = 3; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT
 
     // Reads the result of st, stepped once already (more: it gave a row), with the fields that
     // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
               Rowids* rowids = nullptr);
     Q_ALWAYS_INLINE QVariant at(int row, int field) const { return valueAt(cell(row, field), field); }
-    // Whole numbers and doubles of their own columns, the most read, are made here; inline in
-    // every read of a field, which would otherwise call it.
+    // Whole numbers, doubles and texts of their own columns, the most read, are made here;
+    // inline in every read of a field, which would otherwise call it.
     Q_ALWAYS_INLINE QVariant valueAt(const Cell& c, int field) const
     {
         const ColumnKind k = m_columns->kinds[size_t(field)];
@@ -165,6 +190,8 @@ private:
             return QVariant(qlonglong(c.whole));
         if (c.type == kReal && (k == ColumnKind::Real || k == ColumnKind::Any))
             return QVariant(c.real);
+        if (c.type == kText && k == ColumnKind::Text)
+            return textValue(keptText(c), c.bytes.size, k);
         return valueOf(c, k);
     }
     QVariant valueOf(const Cell& c, ColumnKind kind) const;
@@ -243,6 +270,7 @@ private:
     }
     void keepElsewhere(Cell& c, const char* bytes, qint32 size);
     const char* kept(const Cell& c) const { return m_byteBlocks[c.block].get() + c.bytes.offset; }
+    const char* keptText(const Cell& c) const { return c.bytes.size > 0 ? kept(c) : ""; }
 
     struct Recycle {
         size_t bytes = 0;
