@@ -50,24 +50,19 @@ inline bool sameBytes(const char* a, const char* b, size_t n)
 }
 
 // Names as callers wrote them -> field. A program reads the fields of every row in the same
-// order, so the search starts after the name found last: one comparison per read. The bytes of
-// the name asked for are counted once, and a kept name of another length is passed over.
+// order, so the search starts after the name found last: one comparison per read.
 template <typename Key>
 class SeenNames {
 public:
     template <typename Name>
     int find(const Name& name) const
     {
-        const Bytes b = bytesOf(name);
-        if (!b.data) // a null name is none
-            return -1;
         const size_t n = m_seen.size();
         for (size_t k = 0, i = m_next; k < n; ++k) {
             if (i == n)
                 i = 0;
             const Entry& e = m_seen[i++];
-            const Bytes a = bytesOf(e.name);
-            if (a.size == b.size && sameBytes(a.data, b.data, b.size)) {
+            if (same(e.name, name)) {
                 m_next = i;
                 return e.field;
             }
@@ -81,17 +76,31 @@ private:
         Key name;
         int field;
     };
-    struct Bytes {
-        const char* data;
-        size_t size;
-    };
-    // A text's UTF-16 units as bytes: equal texts are equal units.
-    static Bytes bytesOf(const QString& s)
+    // Equal texts are equal UTF-16 units.
+    static bool same(const QString& a, const QString& b)
     {
-        return {reinterpret_cast<const char*>(s.constData()), size_t(s.size()) * sizeof(QChar)};
+        return a.size() == b.size() && sameBytes(reinterpret_cast<const char*>(a.constData()),
+                                                 reinterpret_cast<const char*>(b.constData()),
+                                                 size_t(a.size()) * sizeof(QChar));
     }
-    static Bytes bytesOf(const QByteArray& s) { return {s.constData(), size_t(s.size())}; }
-    static Bytes bytesOf(const char* s) { return {s, s ? std::strlen(s) : 0}; }
+    // Inline: a call of strcmp (or of strlen) for names of a few bytes costs more than the
+    // comparison. The kept name has no zero byte, so a shorter b differs at its end and no byte
+    // after it is read; four bytes a step, which the loop would spend on counting.
+    static bool same(const QByteArray& a, const char* b)
+    {
+        if (!b)
+            return false;
+        const char* p = a.constData();
+        const qsizetype n = a.size();
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4)
+            if (p[i] != b[i] || p[i + 1] != b[i + 1] || p[i + 2] != b[i + 2] || p[i + 3] != b[i + 3])
+                return false;
+        for (; i < n; ++i)
+            if (p[i] != b[i])
+                return false;
+        return b[n] == 0;
+    }
     mutable std::vector<Entry> m_seen;
     mutable size_t m_next = 0;
 };
