@@ -524,10 +524,21 @@ std::shared_ptr<Columns> Recordset::learn(Statement& st, const QString& sql)
 
 void Recordset::read(Statement& st, bool more, std::shared_ptr<Columns> c)
 {
-    const int rowidColumn = c->access == Columns::Keyed         ? c->key
-                            : c->access == Columns::RowidColumn ? int(c->names.size())
-                                                                : -1;
+    // A keyed result reads no rowids: its key field holds them until the held rows change.
+    m_rowids.clear();
+    m_rowidsInKey = c->access == Columns::Keyed;
+    const int rowidColumn = c->access == Columns::RowidColumn ? int(c->names.size()) : -1;
     m_rows.read(st, more, std::move(c), rowidColumn, rowidColumn >= 0 ? &m_rowids : nullptr);
+}
+
+void Recordset::takeRowids()
+{
+    if (!m_rowidsInKey)
+        return;
+    m_rowidsInKey = false;
+    m_rowids.reserve(size_t(recordCount()));
+    for (int r = 0; r < recordCount(); ++r)
+        m_rowids.push_back(m_rows.cell(r, columns().key).whole);
 }
 
 QString Recordset::target() const
@@ -694,6 +705,7 @@ void Recordset::edit()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current())
         noCurrent();
+    takeRowids();
     m_buffer = m_rows.rowAt(m_pos);
     m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
@@ -705,6 +717,7 @@ void Recordset::addNew()
 {
     if (!updatable())
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
+    takeRowids();
     m_buffer = QVector<QVariant>(fieldCount());
     m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
@@ -837,6 +850,7 @@ void Recordset::remove()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current() || m_mode != EditNone)
         noCurrent();
+    takeRowids();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
     m_rows.removeRow(m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);

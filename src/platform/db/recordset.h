@@ -128,6 +128,8 @@ private:
     void load(const QString& sql, const QVariantList& params);
     static std::shared_ptr<Columns> learn(Statement& st, const QString& sql);
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns);
+    // Makes m_rowids of the key field before the held rows first change.
+    void takeRowids();
     // The field of the auto-numbered key, if the result has it (-1 when not).
     int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
     // Whether the field found among the names asked before is read from the cells of m_row.
@@ -156,6 +158,7 @@ private:
     std::shared_ptr<Database> m_db;
     Rows m_rows; // the held result
     Rowids m_rowids;
+    bool m_rowidsInKey = false; // m_rowids not made yet: the key field holds them
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;

@@ -177,14 +177,11 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
     m_count = 0;
     if (rowids)
         rowids->clear();
-    const bool ownColumn = rowidColumn >= n; // else the rowid is the value of a key field
     // The place of the next cell is kept here over the calls of SQLite, which the members
     // would be written and read again around.
     Cell* next = nullptr;
     Cell* end = nullptr;
     for (; more; more = st.step()) {
-        const qsizetype first = m_cellCount;
-        const Cell* const row = end - next >= n ? next : nullptr; // else it straddles two blocks
         for (int i = 0; i < n; ++i) {
             if (next == end) {
                 nextCellBlock();
@@ -216,8 +213,7 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
             }
         }
         if (rowids)
-            rowids->push_back(ownColumn ? sqlite3_column_int64(s, rowidColumn)
-                                        : (row ? row[rowidColumn] : cellAt(first + rowidColumn)).whole);
+            rowids->push_back(sqlite3_column_int64(s, rowidColumn));
         ++m_count;
     }
     m_nextCell = next;

@@ -186,7 +186,8 @@ private:
     static constexpr quint8 kWhole = 1, kReal = 2, kText = 3; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT
 
     // Reads the result of st, stepped once already (more: it gave a row), with the fields that
-    // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
+    // columns describes. With rowids, the rowid of each row is read from column rowidColumn (one
+    // after the fields) too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
               Rowids* rowids = nullptr);
     Q_ALWAYS_INLINE QVariant at(int row, int field) const { return valueAt(cell(row, field), field); }
