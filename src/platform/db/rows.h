@@ -84,19 +84,14 @@ private:
                                                  size_t(a.size()) * sizeof(QChar));
     }
     // Inline: a call of strcmp (or of strlen) for names of a few bytes costs more than the
-    // comparison. The kept name has no zero byte, so a shorter b differs at its end and no byte
-    // after it is read; four bytes a step, which the loop would spend on counting.
+    // comparison. The kept name has no zero byte, so a shorter b stops the loop at its end.
     static bool same(const QByteArray& a, const char* b)
     {
         if (!b)
             return false;
         const char* p = a.constData();
         const qsizetype n = a.size();
-        qsizetype i = 0;
-        for (; i + 4 <= n; i += 4)
-            if (p[i] != b[i] || p[i + 1] != b[i + 1] || p[i + 2] != b[i + 2] || p[i + 3] != b[i + 3])
-                return false;
-        for (; i < n; ++i)
+        for (qsizetype i = 0; i < n; ++i)
             if (p[i] != b[i])
                 return false;
         return b[n] == 0;
