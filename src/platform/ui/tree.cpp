@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -42,6 +43,62 @@ Item* item(QTreeWidgetItem* n)
     return n && n->type() == Item::Type ? static_cast<Item*>(n) : nullptr;
 }
 
+// Qt repaints a scroll bar whole at every change of its range or value, and an add to a long tree
+// changes both: the tall groove is most of the paint. The groove looks the same wherever the
+// slider is, so a change repaints where the slider was and is and an arrow that reaches or
+// leaves its end; a change of the bar's size, of whether it is enabled or has a range at all
+// repaints the whole bar.
+class ScrollBar : public QScrollBar {
+public:
+    explicit ScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const Look now = look();
+        if (!now.size.isValid() || now.size != m_look.size || now.enabled != m_look.enabled ||
+            now.empty != m_look.empty) {
+            QScrollBar::sliderChange(change);
+        } else {
+            // a margin for an edge or shadow a style draws beside a part
+            const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
+            QRegion changed;
+            if (now.slider != m_look.slider)
+                changed += QRegion(around(m_look.slider)) + around(now.slider);
+            if (now.atMinimum != m_look.atMinimum)
+                changed += around(now.subLine);
+            if (now.atMaximum != m_look.atMaximum)
+                changed += around(now.addLine);
+            if (!changed.isEmpty())
+                update(changed);
+        }
+        m_look = now;
+    }
+
+private:
+    struct Look {
+        QRect slider, subLine, addLine;
+        QSize size;
+        bool enabled = false, empty = false, atMinimum = false, atMaximum = false;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QStyle* s = style();
+        return {s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this),
+                s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this),
+                size(),
+                isEnabled(),
+                minimum() == maximum(),
+                value() == minimum(),
+                value() == maximum()};
+    }
+
+    Look m_look;
+};
+
 // After a node is added under an expanded node Qt lays every row out again and repaints every
 // row in view, while an add moves only the rows from its place down (the sibling above it
 // included, whose branch lines may change) and a text or picture changed meanwhile only its own
@@ -52,6 +109,11 @@ class View : public QTreeWidget {
 public:
     explicit View(QWidget* parent) : QTreeWidget(parent)
     {
+        auto* bar = new ScrollBar(Qt::Vertical);
+        setVerticalScrollBar(bar);
+        // The view's own handling of its bar, which Qt connects to the bar it made.
+        connect(bar, &QScrollBar::actionTriggered, this, &View::verticalScrollbarAction);
+        connect(bar, &QScrollBar::valueChanged, this, &View::verticalScrollbarValueChanged);
         const QAbstractItemModel* m = model();
         const auto whole = [this] { m_whole = true; };
         connect(m, &QAbstractItemModel::rowsRemoved, this, whole);
@@ -195,24 +257,21 @@ public:
     }
 
     // A row's text is laid out several times at every paint by the style (to measure it, to
-    // see whether it needs eliding, to draw it), and a tree repaints every row in view at every
-    // node added. A plain row (not selected, focused, hovered or edited) draws the rest with the
-    // style and its one line of text from a layout kept for it, where the style would draw it;
-    // a text that needs eliding or has more lines goes the style's own way.
+    // see whether it needs eliding, to draw it). A row (selected or not; not focused, hovered or
+    // edited) draws the rest with the style and its one line of text from a layout kept for it,
+    // where and in the colour the style would draw it; a text that needs eliding or has more
+    // lines goes the style's own way.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QWidget* widget = opt.widget;
-        constexpr QStyle::State kOwnWay = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver |
-                                          QStyle::State_Editing;
+        constexpr QStyle::State kOwnWay = QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Editing;
         if (!widget || opt.text.isEmpty() || (opt.state & kOwnWay) ||
             (opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator)))
             return QStyledItemDelegate::paint(painter, option, index);
         const QStyle* style = widget->style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QRect textRect = textRectOf(opt, style);
         const QTextLayout* layout = laidOut(opt, textRect.width());
         if (!layout)
             return QStyledItemDelegate::paint(painter, option, index);
@@ -226,12 +285,46 @@ public:
                                                 layout->boundingRect().size().toSize(), textRect);
         painter->save();
         painter->setClipRect(opt.rect);
-        painter->setPen(opt.palette.color(cg, QPalette::Text));
+        painter->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
         layout->draw(painter, QPointF(textRect.x(), block.top()));
         painter->restore();
     }
 
 private:
+    // Where the style puts a row's text, within its margins. The style lays the text out to find
+    // it, though a row that shows its decoration selected gives the text the whole room beside
+    // the picture whatever its length: that room is kept by the row's size and features.
+    QRect textRectOf(const QStyleOptionViewItem& opt, const QStyle* style) const
+    {
+        const auto measure = [&] {
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+            return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(margin, 0, -margin, 0);
+        };
+        if (!opt.showDecorationSelected)
+            return measure();
+        const Room key{style,           opt.rect.size(),         opt.decorationSize,   opt.features,
+                       opt.direction,   opt.decorationPosition, opt.decorationAlignment, opt.displayAlignment};
+        for (const auto& [k, r] : m_rooms)
+            if (k == key)
+                return r.translated(opt.rect.topLeft());
+        const QRect r = measure();
+        if (m_rooms.size() == 16)
+            m_rooms.removeFirst();
+        m_rooms.append({key, r.translated(-opt.rect.topLeft())});
+        return r;
+    }
+    struct Room {
+        const QStyle* style;
+        QSize size, decorationSize;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        Qt::LayoutDirection direction;
+        QStyleOptionViewItem::Position decorationPosition;
+        Qt::Alignment decorationAlignment, displayAlignment;
+        bool operator==(const Room&) const = default;
+    };
+    mutable QList<QPair<Room, QRect>> m_rooms; // a few row sizes: the depths, with a picture or without
+
     struct Layout {
         QFont font;
         Qt::Alignment alignment;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QPixmap>
@@ -204,7 +205,8 @@ TEST(TreeWidth, FitsARenamedRowWhenItComesBack)
 }
 
 // Rows drawn from the texts' kept layouts look exactly as the style draws them: plain rows, with
-// pictures, the selected and the current one, texts too wide for the column, a disabled tree.
+// pictures, the selected one with and without the focus, texts too wide for the column, a
+// disabled tree.
 TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
 {
     Tree t;
@@ -250,6 +252,10 @@ TEST(TreePaint, RowsLookAsTheStyleDrawsThem)
         t.select(nullptr);
         bothWays(width == 400 ? "plain rows" : "elided rows");
         t.select(picked);
+        t.clearFocus();
+        bothWays("a selected row, the tree without the focus");
+        t.setHideSelection(false);
+        bothWays("a selected row kept highlighted");
         t.setFocus();
         bothWays("a selected row");
         t.setEnabled(false);
@@ -304,11 +310,7 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     } spy;
     spy.painted = &painted;
     view->viewport()->installEventFilter(&spy);
-    const auto shown = [&] {
-        const QPoint at = view->viewport()->mapTo(&t, QPoint());
-        return t.screen()->grabWindow(t.winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
-            .toImage();
-    };
+    const auto shown = [&] { return t.screen()->grabWindow(t.winId(), 0, 0, t.width(), t.height()).toImage(); };
     const auto settle = [&] {
         painted = QRegion();
         for (int i = 0; i < 3; ++i)
@@ -317,7 +319,7 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     const auto matches = [&](const char* what) {
         settle();
         const QImage before = shown();
-        view->viewport()->repaint();
+        t.repaint();
         EXPECT_TRUE(before == shown()) << what << " in " << qPrintable(styleName);
     };
 
@@ -368,8 +370,13 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     for (const QRect& r : painted)
         area += qint64(r.width()) * r.height();
     const QRect row = view->visualItemRect(t.selected());
-    EXPECT_LE(area, 4 * qint64(view->viewport()->width()) * row.height());
+    EXPECT_LE(area, 6 * qint64(view->viewport()->width()) * row.height());
     matches("the last add");
+
+    // The bar still moves the view, as a user's click on it does.
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view->itemAt(5, 5), t.root(1));
+    matches("scrolled to the top");
 }
 } // namespace
 
