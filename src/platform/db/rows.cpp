@@ -178,7 +178,8 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
     if (rowids)
         rowids->clear();
     // The place of the next cell is kept here over the calls of SQLite, which the members
-    // would be written and read again around.
+    // would be written and read again around; they stay null meanwhile, so that after a failure
+    // the next cell goes where the count says.
     Cell* next = nullptr;
     Cell* end = nullptr;
     for (; more; more = st.step()) {
@@ -187,6 +188,7 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
                 nextCellBlock();
                 next = m_nextCell;
                 end = m_cellsEnd;
+                m_nextCell = m_cellsEnd = nullptr;
             }
             ++m_cellCount;
             Cell& c = *next++;
