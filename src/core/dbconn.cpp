@@ -47,8 +47,11 @@ struct {
     quint64 generation = ~0ull;
     QString current;
     int index = -1;
+    Conn_Obj* obj = nullptr; // &g_obj[index]
 } g_resolved;
 
+// Called after every change of the table (and of g_obj, whose entries may move), so that no
+// resolution made before the change stays.
 void tableChanged()
 {
     ++g_generation;
@@ -91,7 +94,7 @@ Q_NEVER_INLINE int searchIndex()
 {
     for (int i = 0; i < int(g_table.size()); ++i) {
         if (g_table[i].Path == Conn_Current) {
-            g_resolved = {g_generation, Conn_Current, i};
+            g_resolved = {g_generation, Conn_Current, i, &g_obj[size_t(i)]};
             return i;
         }
     }
@@ -102,7 +105,9 @@ Q_NEVER_INLINE int searchIndex()
 // Every field read resolves the connection, so the last resolution is tried first.
 inline bool stillResolved()
 {
-    return g_resolved.generation == g_generation && g_resolved.current.constData() == Conn_Current.constData() &&
+    // The same text as resolved, told by its data (null for a null text).
+    return g_resolved.generation == g_generation &&
+           g_resolved.current.data_ptr().data() == Conn_Current.data_ptr().data() &&
            g_resolved.current.size() == Conn_Current.size();
 }
 
@@ -130,9 +135,9 @@ Q_NEVER_INLINE Conn_Obj* resolveAgain()
 inline Conn_Obj* resolve()
 {
     if (stillResolved()) {
-        Conn_Obj& c = g_obj[size_t(g_resolved.index)];
-        if (c.db && !c.fault)
-            return &c;
+        Conn_Obj* c = g_resolved.obj;
+        if (c->db && !c->fault)
+            return c;
     }
     return resolveAgain();
 }
@@ -184,17 +189,17 @@ const QList<Conn_Entry>& Conn_Table()
 
 void Connect_Init()
 {
-    tableChanged();
     g_table = {Conn_Entry{}};
     g_obj = {Conn_Obj{}};
+    tableChanged();
     ym::db::setReferenceResolver(referencedFile);
 }
 
 void Conn_Reset()
 {
-    tableChanged();
     g_table.clear();
     g_obj.clear();
+    tableChanged();
     Conn_Current.clear();
     Conn_Pos = -1;
     ym::db::setReferenceResolver(nullptr);
@@ -235,15 +240,14 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
                 return -1;
             }
         }
-        tableChanged();
         g_table.append(Conn_Entry{});
         g_obj.push_back(Conn_Obj{});
+        tableChanged();
         return -1;
     }
     ym::shell::makeWritable(file);
 
     int self;
-    tableChanged();
     if (g_table[0].Path.isEmpty() && g_table[0].Number.isEmpty()) {
         g_table[0] = {fullPath, QStringLiteral("1")};
         g_obj[0] = Conn_Obj{};
@@ -253,6 +257,7 @@ qint32 ConnectSet(const QString& fileName, const QString& source, bool quiet, co
         g_obj.push_back(Conn_Obj{});
         self = int(g_table.size()) - 1;
     }
+    tableChanged();
     result = self + 1;
 
     int j = 0;
@@ -337,7 +342,6 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     // Both open before anything changes.
     std::shared_ptr<Database> db = kept ? c.db : Database::open(opened);
     std::shared_ptr<Recordset> rs = Recordset::open(db, source);
-    tableChanged();
     g_table[number - 1].Path = path;
     if (g_table[number - 1].Number.isEmpty())
         g_table[number - 1].Number = QString::number(number);
@@ -345,6 +349,7 @@ void Base_Reopen(qint32 number, const QString& file, const QString& source)
     c.rs = std::move(rs);
     c.leader = 0;
     c.fault.reset();
+    tableChanged();
 }
 
 ym::db::Database* Base_Db()

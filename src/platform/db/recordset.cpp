@@ -24,14 +24,11 @@ QString Field::name() const
     return m_failure ? m_failure->name : QString();
 }
 
-const QVariant& Field::value() const
+void Field::fail() const
 {
-    if (!m_exists) {
-        if (!m_failure)
-            raise(errNotFound, QString());
-        raise(m_failure->err, m_failure->text);
-    }
-    return m_value;
+    if (!m_failure)
+        raise(errNotFound, QString());
+    raise(m_failure->err, m_failure->text);
 }
 
 bool Field::isNull() const
@@ -437,6 +434,7 @@ std::shared_ptr<Recordset> Recordset::open(std::shared_ptr<Database> db, const Q
         rs->load(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(rs->m_db->checkedTable(source))),
                  params);
     rs->m_pos = rs->recordCount() == 0 ? -1 : 0;
+    rs->settle();
     return rs;
 }
 
@@ -526,10 +524,21 @@ std::shared_ptr<Columns> Recordset::learn(Statement& st, const QString& sql)
 
 void Recordset::read(Statement& st, bool more, std::shared_ptr<Columns> c)
 {
-    const int rowidColumn = c->access == Columns::Keyed         ? c->key
-                            : c->access == Columns::RowidColumn ? int(c->names.size())
-                                                                : -1;
+    // A keyed result reads no rowids: its key field holds them until the held rows change.
+    m_rowids.clear();
+    m_rowidsInKey = c->access == Columns::Keyed;
+    const int rowidColumn = c->access == Columns::RowidColumn ? int(c->names.size()) : -1;
     m_rows.read(st, more, std::move(c), rowidColumn, rowidColumn >= 0 ? &m_rowids : nullptr);
+}
+
+void Recordset::takeRowids()
+{
+    if (!m_rowidsInKey)
+        return;
+    m_rowidsInKey = false;
+    m_rowids.reserve(size_t(recordCount()));
+    for (int r = 0; r < recordCount(); ++r)
+        m_rowids.push_back(m_rows.cell(r, columns().key).whole);
 }
 
 QString Recordset::target() const
@@ -547,20 +556,15 @@ int Recordset::fieldIndex(const char* name) const
     return columns().fieldIndex(name);
 }
 
-Field Recordset::field(const QString& name) const
+Field Recordset::otherField(int i, const QString& name) const
 {
-    return fieldAt(fieldIndex(name), name);
+    return fieldAt(i >= 0 ? i : fieldIndex(name), name);
 }
 
-Field Recordset::field(const char* name) const
+Field Recordset::otherField(int i, const char* name) const
 {
-    // The common read (a name asked before, a current record, no edit) in one go.
-    const Columns& c = columns();
-    const int i = c.seenUtf8.find(name);
-    if (i >= 0 && m_mode == EditNone && current())
-        return Field(&c.names[i], [&] { return m_rows.at(m_pos, i); });
-    const int found = i >= 0 ? i : c.fieldIndex(name);
-    return fieldAt(found, found < 0 ? QString::fromUtf8(name) : c.names[found]);
+    const int found = i >= 0 ? i : fieldIndex(name);
+    return fieldAt(found, found < 0 ? QString::fromUtf8(name) : columns().names[found]);
 }
 
 Field Recordset::fieldAt(int i, const QString& name) const
@@ -595,6 +599,7 @@ void Recordset::setAbsolutePosition(int pos)
         noCurrent();
     m_pos = pos;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveFirst()
@@ -603,6 +608,7 @@ void Recordset::moveFirst()
         noCurrent();
     m_pos = 0;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveLast()
@@ -611,17 +617,27 @@ void Recordset::moveLast()
         noCurrent();
     m_pos = recordCount() - 1;
     m_gap = false;
+    settle();
 }
 
 void Recordset::moveNext()
 {
-    if (m_gap) { // the record after the deleted one has moved into its place
-        m_gap = false;
+    // The common move: to the next record of the result, whose cells follow in the same block.
+    const qsizetype n = fieldCount();
+    if (m_row && m_pos + 1 < recordCount() && m_rowEnd - m_row >= 2 * n) {
+        ++m_pos;
+        m_row += n;
+        Q_ASSERT(m_row == rowRead());
         return;
     }
-    if (eof())
-        noCurrent();
-    ++m_pos;
+    if (m_gap) { // the record after the deleted one has moved into its place
+        m_gap = false;
+    } else {
+        if (eof())
+            noCurrent();
+        ++m_pos;
+    }
+    settle();
 }
 
 void Recordset::movePrevious()
@@ -629,11 +645,12 @@ void Recordset::movePrevious()
     if (m_gap) {
         m_gap = false;
         --m_pos;
-        return;
+    } else {
+        if (bof())
+            noCurrent();
+        --m_pos;
     }
-    if (bof())
-        noCurrent();
-    --m_pos;
+    settle();
 }
 
 void Recordset::move(int n)
@@ -643,6 +660,7 @@ void Recordset::move(int n)
     qint64 target = qint64(m_pos) + n - (m_gap && n > 0 ? 1 : 0);
     m_gap = false;
     m_pos = int(qBound<qint64>(-1, target, qint64(recordCount())));
+    settle();
 }
 
 bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
@@ -653,6 +671,7 @@ bool Recordset::findFirst(const QString& criteria, const QVariantList& params)
         if (c.test(get)) {
             m_pos = r;
             m_gap = false;
+            settle();
             return true;
         }
     }
@@ -686,22 +705,26 @@ void Recordset::edit()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current())
         noCurrent();
+    takeRowids();
     m_buffer = m_rows.rowAt(m_pos);
     m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
     m_mode = EditInProgress;
+    settle();
 }
 
 void Recordset::addNew()
 {
     if (!updatable())
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
+    takeRowids();
     m_buffer = QVector<QVariant>(fieldCount());
     m_storedBuffer = QVector<QVariant>(fieldCount());
     m_dirty = QVector<bool>(fieldCount(), false);
     // The key the new record will get is read when it is first asked for, before it is stored.
     m_keyPending = autoField() >= 0;
     m_mode = EditAdd;
+    settle();
 }
 
 void Recordset::pendingKey(int field) const
@@ -809,6 +832,7 @@ void Recordset::update()
     m_buffer.clear();
     m_storedBuffer.clear();
     m_dirty.clear();
+    settle();
 }
 
 void Recordset::cancelUpdate()
@@ -817,6 +841,7 @@ void Recordset::cancelUpdate()
     m_buffer.clear();
     m_storedBuffer.clear();
     m_dirty.clear();
+    settle();
 }
 
 void Recordset::remove()
@@ -825,10 +850,12 @@ void Recordset::remove()
         raise(errReadOnly, QStringLiteral("Результат запроса нельзя изменить."));
     if (!current() || m_mode != EditNone)
         noCurrent();
+    takeRowids();
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(target()), {m_rowids[m_pos]});
     m_rows.removeRow(m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_gap = true;
+    settle();
 }
 
 } // namespace ym::db

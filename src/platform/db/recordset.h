@@ -26,13 +26,19 @@ public:
     // The result's name of the field (read while the result lives), or the name asked for.
     QString name() const;
     // The value (null for a Null field); throws the reason when the field is missing.
-    const QVariant& value() const;
+    const QVariant& value() const
+    {
+        if (!m_exists)
+            fail();
+        return m_value;
+    }
     operator QVariant() const { return value(); }
     bool isNull() const; // value() is Null
     QString text() const; // cstr(value())
 
 private:
     friend class Recordset;
+    [[noreturn]] void fail() const;
     struct Failure {
         QString name;
         int err;
@@ -89,9 +95,18 @@ public:
     int fieldIndex(const QString& name) const;
     // The same for a UTF-8 name, without making a text of it when it was asked for before.
     int fieldIndex(const char* name) const;
-    // The named field of the current record (or of the record being added).
-    Field field(const QString& name) const;
-    Field field(const char* name) const;
+    // The named field of the current record (or of the record being added). The common read, a
+    // name asked before on a current record outside an edit, goes inline into the caller.
+    Field field(const QString& name) const
+    {
+        const int i = columns().seen.find(name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.valueAt(m_row[i], i); }) : otherField(i, name);
+    }
+    Field field(const char* name) const
+    {
+        const int i = columns().seenUtf8.find(name);
+        return readable(i) ? Field(&columns().names[i], [&] { return m_rows.valueAt(m_row[i], i); }) : otherField(i, name);
+    }
     QVariant value(int index) const;
 
     // Writes a field of the record being edited or added, converted to its declared type:
@@ -113,8 +128,26 @@ private:
     void load(const QString& sql, const QVariantList& params);
     static std::shared_ptr<Columns> learn(Statement& st, const QString& sql);
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns);
+    // Makes m_rowids of the key field before the held rows first change.
+    void takeRowids();
     // The field of the auto-numbered key, if the result has it (-1 when not).
     int autoField() const { return columns().access == Columns::Keyed ? columns().key : -1; }
+    // Whether the field found among the names asked before is read from the cells of m_row.
+    bool readable(int index) const
+    {
+        Q_ASSERT(m_row == rowRead());
+        return index >= 0 && m_row;
+    }
+    // What m_row is to be: the cells of the current record outside an edit (end: of their block).
+    const Rows::Cell* rowRead(const Rows::Cell** end = nullptr) const
+    {
+        return m_mode == EditNone && current() ? m_rows.rowCells(m_pos, end) : nullptr;
+    }
+    // Sets m_row after a move or a change of the result or of the mode.
+    void settle() { m_row = rowRead(&m_rowEnd); }
+    // field() but for the common read: index is of a name asked before, -1 for one not.
+    Field otherField(int index, const QString& name) const;
+    Field otherField(int index, const char* name) const;
     Field fieldAt(int index, const QString& name) const;
     // Reads the stored row into row, but for the fields skip marks.
     void readBack(qint64 rowid, QVector<QVariant>& row, const QVector<bool>* skip = nullptr) const;
@@ -125,9 +158,14 @@ private:
     std::shared_ptr<Database> m_db;
     Rows m_rows; // the held result
     Rowids m_rowids;
+    bool m_rowidsInKey = false; // m_rowids not made yet: the key field holds them
     bool m_gap = false; // on a deleted record: no current record, moves go on from it
     int m_pos = -1;
     EditMode m_mode = EditNone;
+    // The cells field() reads, held for a move so that a read of a field does not find them
+    // again; nullptr when rowRead() gives none.
+    const Rows::Cell* m_row = nullptr;
+    const Rows::Cell* m_rowEnd = nullptr; // the end of m_row's block
     mutable QVector<QVariant> m_buffer; // the record being edited or added
     QVector<QVariant> m_storedBuffer;   // the values written, as they go into the base
     QVector<bool> m_dirty;

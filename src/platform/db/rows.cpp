@@ -177,11 +177,21 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
     m_count = 0;
     if (rowids)
         rowids->clear();
-    const bool ownColumn = rowidColumn >= n; // else the rowid is the value of a key field
+    // The place of the next cell is kept here over the calls of SQLite, which the members
+    // would be written and read again around; they stay null meanwhile, so that after a failure
+    // the next cell goes where the count says.
+    Cell* next = nullptr;
+    Cell* end = nullptr;
     for (; more; more = st.step()) {
-        const qsizetype first = m_cellCount;
         for (int i = 0; i < n; ++i) {
-            Cell& c = newCell();
+            if (next == end) {
+                nextCellBlock();
+                next = m_nextCell;
+                end = m_cellsEnd;
+                m_nextCell = m_cellsEnd = nullptr;
+            }
+            ++m_cellCount;
+            Cell& c = *next++;
             // One look-up of the column instead of one per sqlite3_column_* call.
             sqlite3_value* v = sqlite3_column_value(s, i);
             c.type = quint8(sqlite3_value_type(v));
@@ -205,9 +215,11 @@ void Rows::read(Statement& st, bool more, std::shared_ptr<Columns> columns, int 
             }
         }
         if (rowids)
-            rowids->push_back(ownColumn ? sqlite3_column_int64(s, rowidColumn) : cellAt(first + rowidColumn).whole);
+            rowids->push_back(sqlite3_column_int64(s, rowidColumn));
         ++m_count;
     }
+    m_nextCell = next;
+    m_cellsEnd = end;
 }
 
 void Rows::nextCellBlock()
@@ -220,7 +232,7 @@ void Rows::nextCellBlock()
     m_cellsEnd = block + blockCells(end.block);
 }
 
-void Rows::keep(Cell& c, const char* bytes, qint32 size)
+void Rows::keepElsewhere(Cell& c, const char* bytes, qint32 size)
 {
     c.bytes.size = size;
     c.bytes.offset = 0;
@@ -253,14 +265,14 @@ QVariant Rows::textValue(const char* utf8, qsizetype size, ColumnKind kind)
 
 QVariant Rows::valueOf(const Cell& c, ColumnKind kind) const
 {
-    static_assert(kWhole == SQLITE_INTEGER && kReal == SQLITE_FLOAT);
+    static_assert(kWhole == SQLITE_INTEGER && kReal == SQLITE_FLOAT && kText == SQLITE_TEXT);
     switch (c.type) {
     case SQLITE_INTEGER:
         return fromStored(QVariant(qlonglong(c.whole)), kind);
     case SQLITE_FLOAT:
         return fromStored(QVariant(c.real), kind);
     case SQLITE_TEXT: {
-        const char* p = c.bytes.size > 0 ? kept(c) : "";
+        const char* p = keptText(c);
         if (kind == ColumnKind::Date) {
             const QDateTime d = parseStoredDate(p, c.bytes.size);
             if (d.isValid())

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,34 @@ class Statement;
 
 // What a declared column type holds; Any for expressions (no declared type).
 enum class ColumnKind : quint8 { Any, Integer, Real, Boolean, Date, Text };
+
+// Whether n bytes at a and b are equal: up to 32 by a few overlapping loads of words, cheaper
+// than a call of memcmp for the names of fields.
+inline bool sameBytes(const char* a, const char* b, size_t n)
+{
+    const auto word = [](const char* p) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const auto differ = [&](size_t at) { return word(a + at) ^ word(b + at); };
+    if (n >= 8) {
+        if (n <= 16)
+            return (differ(0) | differ(n - 8)) == 0;
+        if (n <= 32)
+            return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
+        return std::memcmp(a, b, n) == 0;
+    }
+    if (n >= 4) {
+        quint32 x[4];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + n - 4, 4);
+        std::memcpy(&x[2], b, 4);
+        std::memcpy(&x[3], b + n - 4, 4);
+        return ((x[0] ^ x[2]) | (x[1] ^ x[3])) == 0;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
 
 // Names as callers wrote them -> field. A program reads the fields of every row in the same
 // order, so the search starts after the name found last: one comparison per read.
@@ -47,9 +76,15 @@ private:
         Key name;
         int field;
     };
-    static bool same(const QString& a, const QString& b) { return a == b; }
-    // Inline: a call of strcmp for names of a few bytes costs more than the comparison. The
-    // kept name has no zero byte, so a shorter b stops the loop at its end.
+    // Equal texts are equal UTF-16 units.
+    static bool same(const QString& a, const QString& b)
+    {
+        return a.size() == b.size() && sameBytes(reinterpret_cast<const char*>(a.constData()),
+                                                 reinterpret_cast<const char*>(b.constData()),
+                                                 size_t(a.size()) * sizeof(QChar));
+    }
+    // Inline: a call of strcmp (or of strlen) for names of a few bytes costs more than the
+    // comparison. The kept name has no zero byte, so a shorter b stops the loop at its end.
     static bool same(const QByteArray& a, const char* b)
     {
         if (!b)
@@ -143,22 +178,25 @@ private:
         quint8 type;   // SQLite's storage class
         quint32 block; // the block of bytes of a text or blob
     };
-    static constexpr quint8 kWhole = 1, kReal = 2; // SQLITE_INTEGER, SQLITE_FLOAT
+    static constexpr quint8 kWhole = 1, kReal = 2, kText = 3; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT
 
     // Reads the result of st, stepped once already (more: it gave a row), with the fields that
-    // columns describes. With rowids, the rowid of each row is read from column rowidColumn too.
+    // columns describes. With rowids, the rowid of each row is read from column rowidColumn (one
+    // after the fields) too.
     void read(Statement& st, bool more, std::shared_ptr<Columns> columns, int rowidColumn = -1,
               Rowids* rowids = nullptr);
-    // Whole numbers and doubles of their own columns, the most read, are made here; inline in
-    // every read of a field, which would otherwise call it.
-    Q_ALWAYS_INLINE QVariant at(int row, int field) const
+    Q_ALWAYS_INLINE QVariant at(int row, int field) const { return valueAt(cell(row, field), field); }
+    // Whole numbers, doubles and texts of their own columns, the most read, are made here;
+    // inline in every read of a field, which would otherwise call it.
+    Q_ALWAYS_INLINE QVariant valueAt(const Cell& c, int field) const
     {
-        const Cell& c = cell(row, field);
         const ColumnKind k = m_columns->kinds[size_t(field)];
         if (c.type == kWhole && (k == ColumnKind::Integer || k == ColumnKind::Any))
             return QVariant(qlonglong(c.whole));
         if (c.type == kReal && (k == ColumnKind::Real || k == ColumnKind::Any))
             return QVariant(c.real);
+        if (c.type == kText && k == ColumnKind::Text)
+            return textValue(keptText(c), c.bytes.size, k);
         return valueOf(c, k);
     }
     QVariant valueOf(const Cell& c, ColumnKind kind) const;
@@ -189,6 +227,21 @@ private:
     }
     static qsizetype blockCells(size_t block) { return block == 0 ? kFirstCells : qsizetype(1) << kCellBits; }
     const Cell& cell(int row, int field) const { return cellAt(qsizetype(row) * m_columns->names.size() + field); }
+    // The cells of a row when they lie in one block, as all but at most one row of a block do;
+    // nullptr for the others and for a result without fields. end: the end of the block.
+    const Cell* rowCells(int row, const Cell** end = nullptr) const
+    {
+        const qsizetype n = fieldCount();
+        if (n == 0)
+            return nullptr;
+        const Place p = placeOf(qsizetype(row) * n);
+        if (p.offset + n > blockCells(p.block))
+            return nullptr;
+        const Cell* const block = m_cellBlocks[p.block].get();
+        if (end)
+            *end = block + blockCells(p.block);
+        return block + p.offset;
+    }
     const Cell& cellAt(qsizetype i) const
     {
         const Place p = placeOf(i);
@@ -207,9 +260,22 @@ private:
         return *m_nextCell++;
     }
     void nextCellBlock();
-    // Keeps a copy of size bytes for c.
-    void keep(Cell& c, const char* bytes, qint32 size);
+    // Keeps a copy of size bytes for c: inline while the last block has room, as for most texts.
+    void keep(Cell& c, const char* bytes, qint32 size)
+    {
+        if (size > 0 && quint32(size) <= m_byteSize - m_byteUsed) {
+            c.bytes.size = size;
+            c.bytes.offset = m_byteUsed;
+            c.block = quint32(m_byteBlocks.size() - 1);
+            std::memcpy(m_byteBlocks.back().get() + m_byteUsed, bytes, size_t(size));
+            m_byteUsed += quint32(size);
+            return;
+        }
+        keepElsewhere(c, bytes, size);
+    }
+    void keepElsewhere(Cell& c, const char* bytes, qint32 size);
     const char* kept(const Cell& c) const { return m_byteBlocks[c.block].get() + c.bytes.offset; }
+    const char* keptText(const Cell& c) const { return c.bytes.size > 0 ? kept(c) : ""; }
 
     struct Recycle {
         size_t bytes = 0;

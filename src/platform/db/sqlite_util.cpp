@@ -153,8 +153,8 @@ QString textFromUtf8(const char* utf8, qsizetype size)
 void textFromUtf8(const char* utf8, qsizetype size, QString& out)
 {
     // Decoded straight into a text of the byte count (never fewer units than bytes) and cut to
-    // length: one allocation, no copy. Four bytes at a time while they are ASCII or two two-byte
-    // sequences (Cyrillic); any but one- and two-byte sequences go to Qt.
+    // length: one allocation, no copy. Eight, then four bytes at a time while they are ASCII or
+    // two-byte sequences (Cyrillic); any but one- and two-byte sequences go to Qt.
     if (size == 0) {
         out = QString::fromUtf8(utf8, size);
         return;
@@ -165,6 +165,28 @@ void textFromUtf8(const char* utf8, qsizetype size, QString& out)
     const auto* p = reinterpret_cast<const uchar*>(utf8);
     const auto* const end = p + size;
     while (p != end) {
+        if (end - p >= 8) {
+            const quint64 w = qFromLittleEndian<quint64>(p); // p[0] in the low byte
+            if ((w & 0x8080808080808080u) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    o[k] = char16_t(p[k]);
+                o += 8;
+                p += 8;
+                continue;
+            }
+            // Four sequences, each a 16-bit lane with the lead byte low: 110xxxxx 10xxxxxx,
+            // and the lead not C0 or C1 (its bits 1-4 not all zero: adding 7FFF to them carries
+            // into the lane's top bit).
+            constexpr quint64 lead = 0x001E001E001E001Eu, top = 0x8000800080008000u;
+            if ((w & 0xC0E0C0E0C0E0C0E0u) == 0x80C080C080C080C0u && (((w & lead) + 0x7FFF7FFF7FFF7FFFu) & top) == top) {
+                const quint64 units = (w & 0x001F001F001F001Fu) << 6 | (w >> 8 & 0x003F003F003F003Fu);
+                for (int k = 0; k < 4; ++k)
+                    o[k] = char16_t(units >> (16 * k));
+                o += 4;
+                p += 8;
+                continue;
+            }
+        }
         if (end - p >= 4) {
             const quint32 w = qFromLittleEndian<quint32>(p); // p[0] in the low byte
             if ((w & 0x80808080u) == 0) {
@@ -199,7 +221,10 @@ void textFromUtf8(const char* utf8, qsizetype size, QString& out)
         *o++ = char16_t((lead & 0x1F) << 6 | next);
         ++p;
     }
-    out.resize(o - begin);
+    // Cut in place: the text is not shared and only gets shorter, which is all resize() would
+    // find out before doing the same.
+    out.data_ptr().size = o - begin;
+    *o = u'\0';
 }
 
 QString storedDate(const QDateTime& d)
