@@ -87,7 +87,8 @@ bool parseNumber(const QString& text, double& out)
     qint64 whole = 0; // the value while it is a plain whole number of at most 15 digits
     bool plain = true;
     while (i < n && digit(i)) {
-        whole = whole * 10 + (p[i].unicode() - '0');
+        if (digits < 15) // longer numbers are read by strtod below
+            whole = whole * 10 + (p[i].unicode() - '0');
         c.append(char(p[i++].unicode()));
         ++digits;
     }
