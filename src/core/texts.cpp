@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QStringBuilder>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -72,18 +71,13 @@ QString Fraction_Str(qint32 n, qint32 d)
     const qint32 w = n / d;
     const qint32 r = n - w * d;
     // The numbers on the stack and the text in one piece: a tree shows it on thousands of lines.
-    struct Number {
-        explicit Number(qint32 v) : size(std::to_chars(chars, chars + sizeof chars, v).ptr - chars) {}
-        QLatin1String text() const { return QLatin1String(chars, size); }
-        char chars[12];
-        qsizetype size;
-    };
+    const ym::FixedText whole(w, 0);
     if (r == 0)
-        return Number(w).text();
-    const Number numerator(r), denominator(d);
+        return whole.view();
+    const ym::FixedText numerator(r, 0), denominator(d, 0);
     if (w == 0)
-        return numerator.text() % QLatin1Char('/') % denominator.text();
-    return Number(w).text() % QLatin1Char(' ') % numerator.text() % QLatin1Char('/') % denominator.text();
+        return numerator.view() % QLatin1Char('/') % denominator.view();
+    return whole.view() % QLatin1Char(' ') % numerator.view() % QLatin1Char('/') % denominator.view();
 }
 
 QString Sum_In_Rub(double amount, bool shortWords)

@@ -545,8 +545,7 @@ Tree::Node Tree::add(Node parent, QString& key, QString& text, int image, int se
     // One look-up: the node that holds the key already, or the slot where the new node goes.
     size_t hash = 0, slot = 0;
     if (!key.isEmpty()) {
-        if (qsizetype(m_slots.size()) < 2 * (m_keyed + 1))
-            roomFor(m_keyed + 1);
+        roomFor(m_keyed + 1);
         hash = hashOf(key);
         slot = slotOf(key, hash);
         if (m_slots[slot].node)
