@@ -4,7 +4,10 @@
 
 #include <QCache>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QHeaderView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QRegion>
@@ -12,11 +15,13 @@
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QtMath>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace ym::ui {
@@ -97,6 +102,10 @@ Item* item(QTreeWidgetItem* n)
 // slider is, so a change repaints where the slider was and is and an arrow that reaches or
 // leaves its end; a change of the bar's size, of whether it is enabled or has a range at all
 // repaints the whole bar.
+// The scroll area also repaints its bars whole each time it lays them out, which an add to the
+// tree does several times, and a style fills a tall bar row by row in pooled threads. So the bar
+// keeps what it drew and a paint draws again only what changed since, by the same rule; under
+// the mouse or with a button down (where Qt's own state of the parts counts) it draws as Qt does.
 class ScrollBar : public QScrollBar {
 public:
     explicit ScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
@@ -104,48 +113,114 @@ public:
 protected:
     void sliderChange(SliderChange change) override
     {
-        const Look now = look();
-        if (!now.size.isValid() || now.size != m_look.size || now.enabled != m_look.enabled ||
-            now.empty != m_look.empty) {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const Look now = look(opt);
+        if (const std::optional<QRegion> changed = changedBetween(m_look, now))
+            update(*changed);
+        else
             QScrollBar::sliderChange(change);
-        } else {
-            // a margin for an edge or shadow a style draws beside a part
-            const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
-            QRegion changed;
-            if (now.slider != m_look.slider)
-                changed += QRegion(around(m_look.slider)) + around(now.slider);
-            if (now.atMinimum != m_look.atMinimum)
-                changed += around(now.subLine);
-            if (now.atMaximum != m_look.atMaximum)
-                changed += around(now.addLine);
-            if (!changed.isEmpty())
-                update(changed);
-        }
         m_look = now;
+    }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            m_drawn = QImage();
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        const Look now = look(opt);
+        const qreal ratio = devicePixelRatioF();
+        std::optional<QRegion> stale;
+        if (!m_drawn.isNull() && m_drawn.devicePixelRatio() == ratio)
+            stale = changedBetween(m_drawnLook, now);
+        if (!stale) {
+            m_drawn = QImage(QSize(qCeil(width() * ratio), qCeil(height() * ratio)),
+                             QImage::Format_ARGB32_Premultiplied);
+            m_drawn.setDevicePixelRatio(ratio);
+            stale = QRegion(rect());
+        }
+        if (!stale->isEmpty()) {
+            // A style sets clips of its own, which replace a painter's: the part drawn is kept to
+            // by the engine's clip, as a widget's paint is kept to the region it repaints.
+            QRegion device;
+            for (const QRect& r : std::as_const(*stale))
+                device += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+            m_drawn.paintEngine()->setSystemClip(device);
+            QPainter p(&m_drawn);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(rect(), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // as a painter on the widget starts
+            p.setPen(palette().color(foregroundRole()));
+            p.setBackground(palette().brush(backgroundRole()));
+            p.setFont(font());
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+            p.end();
+            m_drawn.paintEngine()->setSystemClip(QRegion());
+        }
+        m_drawnLook = now;
+        QPainter(this).drawImage(0, 0, m_drawn);
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        m_drawn = QImage(); // a style, palette or state of its own draws anew
+        QScrollBar::changeEvent(e);
     }
 
 private:
     struct Look {
         QRect slider, subLine, addLine;
         QSize size;
+        const QStyle* style = nullptr;
+        qint64 palette = 0;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool enabled = false, empty = false, atMinimum = false, atMaximum = false;
     };
-    Look look() const
+    Look look(const QStyleOptionSlider& opt) const
     {
-        QStyleOptionSlider opt;
-        initStyleOption(&opt);
         const QStyle* s = style();
         return {s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
                 s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this),
                 s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this),
                 size(),
+                s,
+                opt.palette.cacheKey(),
+                opt.state,
+                opt.direction,
                 isEnabled(),
                 minimum() == maximum(),
                 value() == minimum(),
                 value() == maximum()};
     }
+    // Where the bar looks otherwise, or nothing when it is to be drawn whole.
+    static std::optional<QRegion> changedBetween(const Look& was, const Look& now)
+    {
+        if (!now.size.isValid() || now.size != was.size || now.style != was.style || now.palette != was.palette ||
+            now.state != was.state || now.direction != was.direction || now.enabled != was.enabled ||
+            now.empty != was.empty)
+            return std::nullopt;
+        // a margin for an edge or shadow a style draws beside a part
+        const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
+        QRegion changed;
+        if (now.slider != was.slider)
+            changed += QRegion(around(was.slider)) + around(now.slider);
+        if (now.atMinimum != was.atMinimum)
+            changed += around(now.subLine);
+        if (now.atMaximum != was.atMaximum)
+            changed += around(now.addLine);
+        return changed;
+    }
 
-    Look m_look;
+    Look m_look;      // as the last change of range or value left it
+    Look m_drawnLook; // as m_drawn shows it
+    QImage m_drawn;
 };
 
 // After a node is added under an expanded node Qt lays every row out again and repaints every
@@ -160,9 +235,13 @@ public:
     {
         auto* bar = new ScrollBar(Qt::Vertical);
         setVerticalScrollBar(bar);
-        // The view's own handling of its bar, which Qt connects to the bar it made.
+        // The view's own handling of its bars, which Qt connects to the bars it made.
         connect(bar, &QScrollBar::actionTriggered, this, &View::verticalScrollbarAction);
         connect(bar, &QScrollBar::valueChanged, this, &View::verticalScrollbarValueChanged);
+        bar = new ScrollBar(Qt::Horizontal);
+        setHorizontalScrollBar(bar);
+        connect(bar, &QScrollBar::actionTriggered, this, &View::horizontalScrollbarAction);
+        connect(bar, &QScrollBar::valueChanged, this, &View::horizontalScrollbarValueChanged);
         const QAbstractItemModel* m = model();
         const auto whole = [this] { m_whole = true; };
         m_watching = {

@@ -319,6 +319,11 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     const auto matches = [&](const char* what) {
         settle();
         const QImage before = shown();
+        // a style change makes the bar draw anew instead of showing what it kept
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+            QEvent styleChange(QEvent::StyleChange);
+            QApplication::sendEvent(bar, &styleChange);
+        }
         t.repaint();
         EXPECT_TRUE(before == shown()) << what << " in " << qPrintable(styleName);
     };
@@ -349,6 +354,16 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
         {"an add and a folded menu", [&] { add(m[2]); Tree::setExpanded(m[0], false); }},
         {"an add and an unfolded menu", [&] { add(m[1]); Tree::setExpanded(m[0], true); }},
         {"an add and a font", [&] { add(m[1]); QFont f = view->font(); f.setBold(true); view->setFont(f); }},
+        {"a long name in view", [&] {
+             t.select(t.addChild(m[1], "long", QStringLiteral("Котлета рубленая из говядины с соусом и гарниром")));
+             QApplication::processEvents();
+             EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+         }},
+        {"scrolled across", [&] { view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2); }},
+        {"scrolled across and an add", [&] {
+             view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+             t.select(add(m[1]));
+         }},
         {"a new root", [&] { m[0] = t.addRoot("m4", "Меню 4"); }},
         {"a first child", [&] { t.select(add(m[0])); }},
         {"a cleared tree", [&] { t.clear(); m[1] = t.addRoot("m5", "Меню 5"); add(m[1]); }},
