@@ -223,6 +223,61 @@ private:
     QImage m_drawn;
 };
 
+// The header is hidden, yet the column's fit to its contents asks the header's own size at every
+// layout and scroll, and the header measured its text each time: it measures again when what it
+// shows or the style, font or resolution it is measured in changes.
+class Header : public QHeaderView {
+public:
+    explicit Header(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel* m = model();
+        const auto data = [&](int role) { return m->headerData(logicalIndex, orientation(), role); };
+        if (!m || data(Qt::DecorationRole).isValid()) // a picture is not compared
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        Measured now{logicalIndex,
+                     data(Qt::DisplayRole).toString(),
+                     data(Qt::FontRole),
+                     data(Qt::SizeHintRole),
+                     font(),
+                     style(),
+                     logicalDpiY(),
+                     isSortIndicatorShown(),
+                     QSize()};
+        if (!(now == m_measured)) {
+            now.size = QHeaderView::sectionSizeFromContents(logicalIndex);
+            m_measured = std::move(now);
+        }
+        return m_measured.size;
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        m_measured = Measured();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    struct Measured {
+        int section = -1;
+        QString text;
+        QVariant font, sizeHint;
+        QFont ownFont;
+        const QStyle* style = nullptr;
+        int dpi = 0;
+        bool sortIndicator = false;
+        QSize size;
+        bool operator==(const Measured& o) const
+        {
+            return section == o.section && text == o.text && font == o.font && sizeHint == o.sizeHint &&
+                   ownFont == o.ownFont && style == o.style && dpi == o.dpi && sortIndicator == o.sortIndicator;
+        }
+    };
+    mutable Measured m_measured;
+};
+
 // After a node is added under an expanded node Qt lays every row out again and repaints every
 // row in view, while an add moves only the rows from its place down (the sibling above it
 // included, whose branch lines may change) and a text or picture changed meanwhile only its own
@@ -233,6 +288,7 @@ class View : public QTreeWidget {
 public:
     explicit View(QWidget* parent) : QTreeWidget(parent)
     {
+        setHeader(new Header(this));
         auto* bar = new ScrollBar(Qt::Vertical);
         setVerticalScrollBar(bar);
         // The view's own handling of its bars, which Qt connects to the bars it made.
@@ -568,7 +624,9 @@ void Tree::beginBatch(int expected)
     ++m_batch;
     if (expected > 0) {
         roomFor(m_keyed + expected);
-        m_added.reserve(m_added.size() + expected);
+        // grown by half as a list grows: a branch added at every add of a dish
+        if (const qsizetype needed = m_added.size() + expected; needed > m_added.capacity())
+            m_added.reserve(std::max(needed, m_added.capacity() + m_added.capacity() / 2));
     }
 }
 
@@ -591,10 +649,12 @@ void Tree::placeBefore(Node next)
 {
     if (m_placing && !m_placed.isEmpty()) {
         const qsizetype at = m_placeBefore ? m_added.indexOf(m_placeBefore) : -1;
-        if (at < 0)
+        if (at < 0) {
             m_added.append(m_placed);
-        else
-            m_added = m_added.mid(0, at) + m_placed + m_added.mid(at);
+        } else {
+            m_added.insert(at, m_placed.size(), nullptr);
+            std::copy(m_placed.cbegin(), m_placed.cend(), m_added.begin() + at);
+        }
     }
     m_placed.clear();
     m_placing = m_batch > 0 && next;
