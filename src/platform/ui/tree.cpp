@@ -5,8 +5,8 @@
 #include <QCache>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -15,8 +15,8 @@
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QtMath>
 #include <QTreeWidget>
+#include <QtMath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
