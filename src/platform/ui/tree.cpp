@@ -105,7 +105,8 @@ Item* item(QTreeWidgetItem* n)
 // The scroll area also repaints its bars whole each time it lays them out, which an add to the
 // tree does several times, and a style fills a tall bar row by row in pooled threads. So the bar
 // keeps what it drew and a paint draws again only what changed since, by the same rule; under
-// the mouse or with a button down (where Qt's own state of the parts counts) it draws as Qt does.
+// the mouse or with a button down (where Qt's own state of the parts counts), or in a style that
+// may animate it, it draws as Qt does.
 class ScrollBar : public QScrollBar {
 public:
     explicit ScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
@@ -125,7 +126,8 @@ protected:
 
     void paintEvent(QPaintEvent* e) override
     {
-        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (!drawsStill(style()) || underMouse() || isSliderDown() ||
+            QGuiApplication::mouseButtons() != Qt::NoButton) {
             m_drawn = QImage();
             QScrollBar::paintEvent(e);
             return;
@@ -174,6 +176,13 @@ protected:
     }
 
 private:
+    // Qt's own styles draw a bar from its state alone; another style may animate it (a fade as
+    // the mouse leaves), which would show what was kept of the first frame.
+    static bool drawsStill(const QStyle* s)
+    {
+        const char* name = s->metaObject()->className();
+        return std::strcmp(name, "QFusionStyle") == 0 || std::strcmp(name, "QWindowsStyle") == 0;
+    }
     struct Look {
         QRect slider, subLine, addLine;
         QSize size;

@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -400,4 +402,37 @@ TEST(TreePaint, AnAddShowsWhatAWholeRepaintShows)
 {
     for (const char* style : {"Fusion", "Windows"})
         addsShowWhatAWholeRepaintShows(style);
+}
+
+// A style of another make may animate a bar (a fade as the mouse leaves): each of its frames is
+// shown, none kept from the last.
+TEST(TreePaint, ABarInAnotherStyleShowsEveryFrame)
+{
+    struct Fading : QProxyStyle {
+        mutable int frame = 0;
+        Fading() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+        void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                                const QWidget* w) const override
+        {
+            if (cc == CC_ScrollBar)
+                p->fillRect(opt->rect, QColor(0, 0, 40 * (++frame % 6)));
+            else
+                QProxyStyle::drawComplexControl(cc, opt, p, w);
+        }
+    } style;
+    Tree t;
+    t.resize(200, 150);
+    for (int i = 0; i < 40; ++i)
+        t.addRoot(QStringLiteral("r%1").arg(i), QStringLiteral("Меню %1").arg(i));
+    QScrollBar* bar = t.widget()->verticalScrollBar();
+    bar->setStyle(&style);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    const auto shown = [&] {
+        bar->repaint();
+        const QPoint at = bar->mapTo(&t, bar->rect().center());
+        return t.screen()->grabWindow(t.winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+    };
+    const QRgb first = shown();
+    EXPECT_NE(shown(), first);
 }
