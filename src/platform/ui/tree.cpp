@@ -45,13 +45,13 @@ public:
     }
     void setData(int column, int role, const QVariant& value) override
     {
-        measuredIn = 0; // a text, picture or font of its own measures anew
         if (m_ownText && column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             if (value == QVariant(m_text))
-                return; // as the item's data: an unchanged text changes nothing
+                return; // as the item's data: an unchanged text changes nothing, its measure included
             m_ownText = false;
             m_text = QString();
         }
+        measuredIn = 0; // a text, picture or font of its own measures anew
         QTreeWidgetItem::setData(column, role, value);
     }
     QString key;
