@@ -293,6 +293,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     }
     sqlite3_busy_timeout(db, g_busyTimeout);
     registerFunctions(db);
+    sqlite3_set_authorizer(db, &Database::authorize, out.get());
     // A file that is no database fails on its first read, not on open; so does a locked one.
     try {
         out->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -312,21 +313,85 @@ bool Database::sameFile(const QString& path) const
            quint64(st.st_ino) == m_inode;
 }
 
-QStringList Database::tableNames() const
+void Database::readList() const
 {
+    m_listedFresh = false;
+    m_listed.clear();
     Statement st(m_db,
-                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                 QStringLiteral("SELECT name, type = 'table' FROM sqlite_master WHERE type IN ('table', 'view') AND "
                                 "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
                  {}, statements());
-    QStringList out;
     while (st.step())
-        out.append(st.raw(0).toString());
+        m_listed.append({st.raw(0).toString(), sqlite3_column_int(st.get(), 1) != 0});
+    m_listedFresh = true;
+}
+
+int Database::authorize(void* self, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        static_cast<const Database*>(self)->m_listedFresh = false;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+QString Database::match(const QList<Listed>& listed, const QString& name, bool views, Qt::CaseSensitivity cs)
+{
+    QString noCase;
+    for (const Listed& l : listed) {
+        if (!l.table && !views)
+            continue;
+        if (l.name == name)
+            return l.name;
+        if (cs == Qt::CaseInsensitive && noCase.isEmpty() && l.name.compare(name, Qt::CaseInsensitive) == 0)
+            noCase = l.name;
+    }
+    return noCase;
+}
+
+namespace {
+// Whether the schema as this connection last read it has the table: no read of the file. Another
+// connection's change shows there at this one's next statement.
+bool schemaHas(sqlite3* db, const QString& table)
+{
+    return sqlite3_table_column_metadata(db, "main", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+} // namespace
+
+// Reading the list takes the base's read lock, a few system calls each time: a table found in
+// the list read before is taken while the schema still has it, anything else reads it anew.
+QString Database::storedName(const QString& name, bool views, Qt::CaseSensitivity cs) const
+{
+    if (m_listedFresh) {
+        const QString known = match(m_listed, name, views, cs);
+        if (!known.isEmpty() && schemaHas(m_db, known))
+            return known;
+    }
+    readList();
+    return match(m_listed, name, views, cs);
+}
+
+QStringList Database::tableNames() const
+{
+    readList();
+    QStringList out;
+    for (const Listed& l : std::as_const(m_listed))
+        if (l.table)
+            out.append(l.name);
     return out;
 }
 
 bool Database::hasTable(const QString& name, Qt::CaseSensitivity cs) const
 {
-    return tableNames().contains(name, cs);
+    return !storedName(name, false, cs).isEmpty();
 }
 
 QString Database::checkedTable(const QString& name) const
@@ -334,21 +399,10 @@ QString Database::checkedTable(const QString& name) const
     QString bare = name.trimmed();
     if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
         bare = bare.mid(1, bare.size() - 2);
-    Statement st(m_db,
-                 QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
-                                "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
-                 {}, statements());
-    QString noCase;
-    while (st.step()) {
-        const QString n = st.raw(0).toString();
-        if (n == bare)
-            return n;
-        if (noCase.isEmpty() && n.compare(bare, Qt::CaseInsensitive) == 0)
-            noCase = n;
-    }
-    if (noCase.isEmpty())
+    const QString stored = storedName(bare, true, Qt::CaseInsensitive);
+    if (stored.isEmpty())
         raise(errNoTable, QStringLiteral("Не найдена входная таблица или запрос \"%1\"").arg(bare));
-    return noCase;
+    return stored;
 }
 
 QStringList Database::fieldNames(const QString& table) const

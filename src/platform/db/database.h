@@ -202,14 +202,28 @@ public:
     StatementCache* statements() const { return m_statements.get(); }
 
 private:
+    struct Listed {
+        QString name;
+        bool table; // else a view
+    };
     Database(sqlite3* db, const QString& path);
     void detachAll();
+    // The stored name matching name (exact first, then without case if cs says so), of a table or,
+    // with views, of a view too; empty when none.
+    QString storedName(const QString& name, bool views, Qt::CaseSensitivity cs) const;
+    void readList() const;
+    static QString match(const QList<Listed>& listed, const QString& name, bool views, Qt::CaseSensitivity cs);
+    static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
     sqlite3* m_db;
     QString m_path;
     quint64 m_device = 0, m_inode = 0; // of the file opened
     QStringList m_attached; // paths; alias of index i is "ym_ext<i+1>"
     QHash<QString, bool> m_indexes; // index name -> whether it is there
     std::unique_ptr<StatementCache> m_statements;
+    // The tables and views as last read, in creation order; stale once this connection changed
+    // the schema.
+    mutable QList<Listed> m_listed;
+    mutable bool m_listedFresh = false;
 };
 
 // Registers the program's collation "NOCASE" and LIKE on a raw connection.

@@ -409,6 +409,53 @@ TEST_F(DbLayer, SchemaChanges)
     EXPECT_EQ(errorOf([&] { db->createTable(t); }), 3010); // differs only in Cyrillic case
 }
 
+// The names found are kept between look-ups; every change of the schema, by this connection or
+// by another one, shows in the next answer (another's once this connection has read again).
+TEST_F(DbLayer, TableNamesFollowTheSchema)
+{
+    auto db = make(kGoods);
+    auto other = Database::open(db->path());
+    const auto stored = [&](const QString& name) {
+        try {
+            return db->checkedTable(name);
+        } catch (const ym::VbError& e) {
+            return QString("error %1").arg(e.number());
+        }
+    };
+    struct Step {
+        const char* what;
+        Database* by;
+        const char* sql;
+        const char* asked;
+        const char* expected; // checkedTable's answer
+        bool table;           // hasTable without case
+    } steps[] = {
+        {"as created", nullptr, "", "товары", "Товары", true},
+        {"a name differing in Cyrillic case only", db.get(), "CREATE TABLE товары (x)", "товары", "товары", true},
+        {"dropped again", db.get(), "DROP TABLE товары", "товары", "Товары", true},
+        {"renamed", db.get(), "ALTER TABLE Товары RENAME TO Запасы", "товары", "error 3078", false},
+        {"under its new name", nullptr, "", "запасы", "Запасы", true},
+        {"a view", db.get(), "CREATE VIEW Вид AS SELECT * FROM Запасы", "вид", "Вид", false},
+        {"made by another connection", other.get(), "CREATE TABLE Остатки (x)", "остатки", "Остатки", true},
+        {"dropped by another connection, then a read", other.get(), "DROP TABLE Остатки", "остатки", "error 3078",
+         false},
+        {"renamed by another connection, then a read", other.get(), "ALTER TABLE Запасы RENAME TO Склад", "запасы",
+         "error 3078", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.by)
+            s.by->execute(s.sql);
+        if (s.by == other.get())
+            db->scalar("SELECT count(*) FROM sqlite_master");
+        EXPECT_EQ(stored(s.asked), s.expected);
+        EXPECT_EQ(db->hasTable(s.asked, Qt::CaseInsensitive), s.table);
+        // Asked again, from what was kept.
+        EXPECT_EQ(stored(s.asked), s.expected);
+    }
+    EXPECT_EQ(db->tableNames(), QStringList({"Склад"}));
+}
+
 TEST_F(DbLayer, StatementsKeptForReuseFollowTheBase)
 {
     auto db = make(kGoods);
