@@ -219,12 +219,39 @@ private:
         const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
         QRegion changed;
         if (now.slider != was.slider)
-            changed += QRegion(around(was.slider)) + around(now.slider);
+            changed += movedEnds(was.slider, now.slider, now.size, around);
         if (now.atMinimum != was.atMinimum)
             changed += around(now.subLine);
         if (now.atMaximum != was.atMaximum)
             changed += around(now.addLine);
         return changed;
+    }
+
+    // Qt's styles draw a slider and the groove alike all along the bar: a slider that moves or
+    // grows changes the bar between where its ends were and are.
+    template<class Around>
+    static QRegion movedEnds(const QRect& was, const QRect& now, const QSize& bar, Around around)
+    {
+        const bool vertical = was.left() == now.left() && was.width() == now.width();
+        const bool horizontal = was.top() == now.top() && was.height() == now.height();
+        if (was.isEmpty() || now.isEmpty() || !(vertical || horizontal))
+            return QRegion(around(was)) + around(now);
+        QRegion ends;
+        const auto strip = [&](int a, int b) {
+            if (a == b)
+                return;
+            const int from = std::min(a, b), to = std::max(a, b);
+            ends += around(vertical ? QRect(0, from, bar.width(), to - from + 1)
+                                    : QRect(from, 0, to - from + 1, bar.height()));
+        };
+        if (vertical) {
+            strip(was.top(), now.top());
+            strip(was.bottom(), now.bottom());
+        } else {
+            strip(was.left(), now.left());
+            strip(was.right(), now.right());
+        }
+        return ends;
     }
 
     Look m_look;      // as the last change of range or value left it
