@@ -129,6 +129,7 @@ protected:
         if (!drawsStill(style()) || underMouse() || isSliderDown() ||
             QGuiApplication::mouseButtons() != Qt::NoButton) {
             m_drawn = QImage();
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
             QScrollBar::paintEvent(e);
             return;
         }
@@ -140,7 +141,8 @@ protected:
         std::optional<QRegion> stale;
         if (!m_drawn.isNull() && m_drawn.devicePixelRatio() == ratio)
             stale = changedBetween(m_drawnLook, now);
-        if (!stale) {
+        const bool whole = !stale;
+        if (whole) {
             m_drawn = QImage(QSize(qCeil(width() * ratio), qCeil(height() * ratio)),
                              QImage::Format_ARGB32_Premultiplied);
             m_drawn.setDevicePixelRatio(ratio);
@@ -164,6 +166,11 @@ protected:
             style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
             p.end();
             m_drawn.paintEngine()->setSystemClip(QRegion());
+            // A bar that covers itself spares Qt repainting what lies beneath it (the view's
+            // frame, its page, the window) whenever the view lays its bars out. A style's polish
+            // clears this, before the bar is drawn whole again.
+            if (whole)
+                setAttribute(Qt::WA_OpaquePaintEvent, covers(m_drawn));
         }
         m_drawnLook = now;
         QPainter(this).drawImage(0, 0, m_drawn);
@@ -172,10 +179,21 @@ protected:
     void changeEvent(QEvent* e) override
     {
         m_drawn = QImage(); // a style, palette or state of its own draws anew
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         QScrollBar::changeEvent(e);
     }
 
 private:
+    static bool covers(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return false;
+        }
+        return true;
+    }
     // Qt's own styles draw a bar from its state alone; another style may animate it (a fade as
     // the mouse leaves), which would show what was kept of the first frame.
     static bool drawsStill(const QStyle* s)

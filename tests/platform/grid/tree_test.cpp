@@ -274,7 +274,9 @@ void addsShowWhatAWholeRepaintShows(const QString& styleName)
     Tree t;
     std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
     ASSERT_TRUE(style) << qPrintable(styleName);
-    t.widget()->setStyle(style.get());
+    t.widget()->setStyle(style.get()); // the view's own, not its bars'
+    for (QScrollBar* bar : {t.widget()->verticalScrollBar(), t.widget()->horizontalScrollBar()})
+        bar->setStyle(style.get());
     t.resize(260, 300);
     t.setImageSource([](int number) {
         QPixmap p(16, 16);
@@ -436,3 +438,56 @@ TEST(TreePaint, ABarInAnotherStyleShowsEveryFrame)
     const QRgb first = shown();
     EXPECT_NE(shown(), first);
 }
+
+// A bar that covers itself spares Qt repainting what lies beneath it; one that lets it through
+// (a translucent palette, which Windows draws as it is) shows it anew.
+TEST(TreePaint, WhatShowsThroughABarIsRepainted)
+{
+    struct Backdrop : QWidget {
+        QColor colour = Qt::red;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+    };
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        for (const bool translucent : {false, true}) {
+            SCOPED_TRACE(std::string(styleName) + (translucent ? ", translucent" : ""));
+            Backdrop back;
+            back.resize(200, 150);
+            Tree t(&back);
+            t.resize(back.size());
+            t.widget()->setStyle(style.get());
+            for (int i = 0; i < 40; ++i)
+                t.addRoot(QStringLiteral("r%1").arg(i), QStringLiteral("Меню %1").arg(i));
+            QScrollBar* bar = t.widget()->verticalScrollBar();
+            bar->setStyle(style.get());
+            if (translucent) {
+                QPalette p = bar->palette();
+                for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                    QColor c = p.color(QPalette::ColorRole(role));
+                    c.setAlpha(80);
+                    p.setColor(QPalette::ColorRole(role), c);
+                }
+                bar->setPalette(p);
+            }
+            back.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+            QApplication::processEvents();
+            if (!translucent) {
+                EXPECT_TRUE(bar->testAttribute(Qt::WA_OpaquePaintEvent));
+            }
+            const auto shown = [&] {
+                QApplication::processEvents();
+                const QPoint at = bar->mapTo(&back, QPoint(bar->width() / 2, bar->height() - 30));
+                return back.screen()->grabWindow(back.winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+            };
+            back.colour = Qt::blue;
+            back.update();
+            const QRgb after = shown();
+            QEvent styleChange(QEvent::StyleChange); // draws the bar anew, with what lies beneath
+            QApplication::sendEvent(bar, &styleChange);
+            back.repaint();
+            EXPECT_EQ(after, shown());
+        }
+    }
+}
+
