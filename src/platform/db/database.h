@@ -213,6 +213,7 @@ private:
     QString storedName(const QString& name, bool views, Qt::CaseSensitivity cs) const;
     void readList() const;
     static QString match(const QList<Listed>& listed, const QString& name, bool views, Qt::CaseSensitivity cs);
+    // Marks the list stale as this connection prepares a change of the schema; allows everything.
     static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
     sqlite3* m_db;
     QString m_path;
