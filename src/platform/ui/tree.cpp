@@ -167,8 +167,8 @@ protected:
             p.end();
             m_drawn.paintEngine()->setSystemClip(QRegion());
             // A bar that covers itself spares Qt repainting what lies beneath it (the view's
-            // frame, its page, the window) whenever the view lays its bars out. A style's polish
-            // clears this, before the bar is drawn whole again.
+            // frame, its page, the window) whenever the view lays its bars out. Set at each whole
+            // draw, not once: a style's polish clears it.
             if (whole)
                 setAttribute(Qt::WA_OpaquePaintEvent, covers(m_drawn));
         }
@@ -250,19 +250,19 @@ private:
     template<class Around>
     static QRegion movedEnds(const QRect& was, const QRect& now, const QSize& bar, Around around)
     {
-        const bool vertical = was.left() == now.left() && was.width() == now.width();
-        const bool horizontal = was.top() == now.top() && was.height() == now.height();
-        if (was.isEmpty() || now.isEmpty() || !(vertical || horizontal))
+        const bool alongY = was.left() == now.left() && was.width() == now.width();
+        const bool alongX = was.top() == now.top() && was.height() == now.height();
+        if (was.isEmpty() || now.isEmpty() || !(alongY || alongX))
             return QRegion(around(was)) + around(now);
         QRegion ends;
         const auto strip = [&](int a, int b) {
             if (a == b)
                 return;
             const int from = std::min(a, b), to = std::max(a, b);
-            ends += around(vertical ? QRect(0, from, bar.width(), to - from + 1)
-                                    : QRect(from, 0, to - from + 1, bar.height()));
+            ends += around(alongY ? QRect(0, from, bar.width(), to - from + 1)
+                                  : QRect(from, 0, to - from + 1, bar.height()));
         };
-        if (vertical) {
+        if (alongY) {
             strip(was.top(), now.top());
             strip(was.bottom(), now.bottom());
         } else {
