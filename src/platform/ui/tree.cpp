@@ -98,10 +98,10 @@ Item* item(QTreeWidgetItem* n)
 }
 
 // Qt repaints a scroll bar whole at every change of its range or value, and an add to a long tree
-// changes both: the tall groove is most of the paint. The groove looks the same wherever the
-// slider is, so a change repaints where the slider was and is and an arrow that reaches or
-// leaves its end; a change of the bar's size, of whether it is enabled or has a range at all
-// repaints the whole bar.
+// changes both: the tall groove is most of the paint. The groove and the slider look the same all
+// along the bar, so a change repaints between where the slider's ends were and are and an arrow
+// that reaches or leaves its end; a change of the bar's size, style, palette, state or direction,
+// of whether it is enabled or has a range at all repaints the whole bar.
 // The scroll area also repaints its bars whole each time it lays them out, which an add to the
 // tree does several times, and a style fills a tall bar row by row in pooled threads. So the bar
 // keeps what it drew and a paint draws again only what changed since, by the same rule; under
@@ -233,11 +233,9 @@ private:
             now.state != was.state || now.direction != was.direction || now.enabled != was.enabled ||
             now.empty != was.empty)
             return std::nullopt;
-        // a margin for an edge or shadow a style draws beside a part
-        const auto around = [](const QRect& r) { return r.adjusted(-3, -3, 3, 3); };
         QRegion changed;
         if (now.slider != was.slider)
-            changed += movedEnds(was.slider, now.slider, now.size, around);
+            changed += movedEnds(was.slider, now.slider, now.size);
         if (now.atMinimum != was.atMinimum)
             changed += around(now.subLine);
         if (now.atMaximum != was.atMaximum)
@@ -245,10 +243,11 @@ private:
         return changed;
     }
 
+    // a margin for an edge or shadow a style draws beside a part
+    static QRect around(const QRect& r) { return r.adjusted(-3, -3, 3, 3); }
     // Qt's styles draw a slider and the groove alike all along the bar: a slider that moves or
     // grows changes the bar between where its ends were and are.
-    template<class Around>
-    static QRegion movedEnds(const QRect& was, const QRect& now, const QSize& bar, Around around)
+    static QRegion movedEnds(const QRect& was, const QRect& now, const QSize& bar)
     {
         const bool alongY = was.left() == now.left() && was.width() == now.width();
         const bool alongX = was.top() == now.top() && was.height() == now.height();
