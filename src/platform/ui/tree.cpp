@@ -12,6 +12,7 @@
 #include <QPersistentModelIndex>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -359,10 +360,22 @@ public:
             connect(m, &QAbstractItemModel::columnsInserted, this, whole),
             connect(m, &QAbstractItemModel::columnsRemoved, this, whole),
             connect(m, &QAbstractItemModel::columnsMoved, this, whole),
-            connect(m, &QAbstractItemModel::modelReset, this, whole),
+            connect(m, &QAbstractItemModel::modelReset, this,
+                    [this] {
+                        m_whole = true;
+                        m_open.clear();
+                    }),
             connect(m, &QAbstractItemModel::layoutChanged, this, whole),
-            connect(this, &QTreeView::expanded, this, whole),
-            connect(this, &QTreeView::collapsed, this, whole),
+            connect(this, &QTreeView::expanded, this,
+                    [this](const QModelIndex& i) {
+                        m_whole = true;
+                        m_open.insert(itemFromIndex(i));
+                    }),
+            connect(this, &QTreeView::collapsed, this,
+                    [this](const QModelIndex& i) {
+                        m_whole = true;
+                        m_open.remove(itemFromIndex(i));
+                    }),
             connect(this, &QAbstractItemView::iconSizeChanged, this, whole),
             connect(m, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex& from, const QModelIndex& to) {
@@ -392,6 +405,7 @@ protected:
 
     void doItemsLayout() override
     {
+        fetchRows();
         QWidget* vp = viewport();
         if (m_whole || m_added.isEmpty() || !vp->updatesEnabled()) {
             QTreeWidget::doItemsLayout();
@@ -432,6 +446,29 @@ protected:
     }
 
 private:
+    // Qt's layout reads each row's node and then the node's private part, one after the other:
+    // in a large tree two waits on memory a row, at every add. Asked for first, without waiting
+    // on any, they come in together. A node is open here as the view last said; nodes leave the
+    // tree only by a reset.
+    void fetchRows()
+    {
+        m_rows.clear();
+        gatherRows(invisibleRootItem());
+        for (const QTreeWidgetItem* c : std::as_const(m_rows))
+            c->childIndicatorPolicy(); // reads the private part
+    }
+    void gatherRows(QTreeWidgetItem* parent)
+    {
+        for (int i = 0, n = parent->childCount(); i < n; ++i) {
+            QTreeWidgetItem* c = parent->child(i);
+            __builtin_prefetch(c);
+            __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(QTreeWidgetItem) - 1);
+            m_rows.push_back(c);
+            if (m_open.contains(c))
+                gatherRows(c);
+        }
+    }
+
     // The rows that moved or changed since the last layout.
     QRegion moved() const
     {
@@ -465,6 +502,8 @@ private:
     }
 
     QList<QMetaObject::Connection> m_watching;
+    QSet<const QTreeWidgetItem*> m_open; // expanded nodes, for fetchRows alone
+    std::vector<const QTreeWidgetItem*> m_rows;
     bool m_whole = true;
     QList<QPersistentModelIndex> m_added;   // the first row of each add
     QList<QPersistentModelIndex> m_changed; // rows whose data changed while a layout was pending
