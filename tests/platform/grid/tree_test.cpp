@@ -109,6 +109,9 @@ TEST_F(Tree2, UserSelectionsRaiseNodeClickAndTheProgramsDoNot)
     EXPECT_EQ(clicks[2][0].value<Tree::Node>(), r2);
 
     QTest::mouseDClick(t.widget()->viewport(), Qt::LeftButton, {}, centre(r2));
+    // QTest's double click ends with the button down, which the application then believes of
+    // every test after this one in the same run.
+    QTest::mouseRelease(t.widget()->viewport(), Qt::LeftButton, {}, centre(r2));
     EXPECT_EQ(dbl.count(), 1);
 
     t.select(nullptr);
