@@ -33,7 +33,6 @@ namespace {
 QString g_demoFolder;  // the demo data folder (with DB/)
 QString g_demoCopy;    // copies the runs work on
 QString g_largeFolder; // generated data folder
-double g_seconds[2] = {0, 0};
 
 // Copies a folder tree, so the runs never change the demo bases next to the program.
 bool copyTree(const QString& from, const QString& to)
@@ -49,16 +48,13 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-void runStart(benchmark::State& state, const QString& folder, double& seconds)
+void runStart(benchmark::State& state, const QString& folder)
 {
     ym::ui::ScriptedDialogs dialogs;
     Set_Second_Copy_Check([] { return false; });
     const QStringList args{QStringLiteral("/DIR:") + folder};
-    double total = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         const bool ok = Main(args);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         delete Main_Form;
         Main_Form = nullptr;
@@ -70,18 +66,16 @@ void runStart(benchmark::State& state, const QString& folder, double& seconds)
             break;
         }
     }
-    if (state.iterations() > 0)
-        seconds = total / double(state.iterations());
 }
 
 void BM_StartDemo(benchmark::State& state)
 {
-    runStart(state, g_demoCopy, g_seconds[0]);
+    runStart(state, g_demoCopy);
 }
 
 void BM_StartLarge(benchmark::State& state)
 {
-    runStart(state, g_largeFolder, g_seconds[1]);
+    runStart(state, g_largeFolder);
 }
 
 BENCHMARK(BM_StartDemo)->Unit(benchmark::kMillisecond);
@@ -198,13 +192,6 @@ int main(int argc, char** argv)
     std::printf("\nmedians: the whole process to the main window shown, the program on the demo bases against a "
                 "bare Qt main window:\n");
     reporter.ratio("BM_ProcessDemo", "BM_ProcessBare", 0);
-    reporter.ratio("BM_StartLarge", "BM_StartDemo", 1.5);
-
-    if (g_seconds[0] > 0 && g_seconds[1] > 0) {
-        const double ratio = g_seconds[1] / g_seconds[0];
-        std::printf("start-up: demo %.1f ms, large %.1f ms, ratio %.2f (limit 1.50) %s\n", g_seconds[0] * 1000,
-                    g_seconds[1] * 1000, ratio, ratio <= 1.5 ? "ok" : "TOO SLOW");
-        return ratio <= 1.5 ? 0 : 2;
-    }
-    return 0;
+    // Judged by the medians: the last repetition alone read a busy moment as too slow.
+    return reporter.ratio("BM_StartLarge", "BM_StartDemo", 1.5) ? 0 : 2;
 }

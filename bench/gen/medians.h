@@ -38,12 +38,13 @@ public:
     }
     // Prints a / b (times scale: a per-item figure of runs of different sizes) from the medians,
     // with both figures, the least and the greatest of the ratios of the i-th repetitions of
-    // each and, for a budget above 0, whether the median ratio keeps to it.
-    void ratio(const std::string& a, const std::string& b, double budget, double scale = 1) const
+    // each and, for a budget above 0, whether the median ratio keeps to it; false only when it
+    // does not (a figure not run is not judged).
+    bool ratio(const std::string& a, const std::string& b, double budget, double scale = 1) const
     {
         const auto x = times.find(a), y = times.find(b);
         if (x == times.end() || y == times.end() || y->second <= 0)
-            return;
+            return true;
         const double r = x->second / y->second * scale;
         std::printf("%-20s / %-20s = %6.2f (%.3f ms / %.3f ms", a.c_str(), b.c_str(), r, x->second, y->second);
         const auto ea = each.find(a), eb = each.find(b);
@@ -60,6 +61,7 @@ public:
         if (budget > 0)
             std::printf("; at most %.1f: %s", budget, r <= budget ? "met" : "NOT MET");
         std::printf(")\n");
+        return budget <= 0 || r <= budget;
     }
     std::map<std::string, double> times;
     std::map<std::string, std::vector<double>> each;
