@@ -129,8 +129,7 @@ protected:
     {
         if (!drawsStill(style()) || underMouse() || isSliderDown() ||
             QGuiApplication::mouseButtons() != Qt::NoButton) {
-            m_drawn = QImage();
-            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            forgetDrawn();
             QScrollBar::paintEvent(e);
             return;
         }
@@ -179,12 +178,17 @@ protected:
 
     void changeEvent(QEvent* e) override
     {
-        m_drawn = QImage(); // a style, palette or state of its own draws anew
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        forgetDrawn(); // a style, palette or state of its own draws anew
         QScrollBar::changeEvent(e);
     }
 
 private:
+    // Whether the bar covers itself is known only of what it kept.
+    void forgetDrawn()
+    {
+        m_drawn = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
     static bool covers(const QImage& image)
     {
         for (int y = 0; y < image.height(); ++y) {
